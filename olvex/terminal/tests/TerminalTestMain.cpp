@@ -1,0 +1,15 @@
+// The view tests need a QApplication; the emulator tests run under it too.
+// Without a platform named, the tests run offscreen: test discovery starts
+// this program outside the test environment, where there may be no display.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
