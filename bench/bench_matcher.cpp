@@ -13,7 +13,7 @@ namespace bench {
 void runMatcherBenchmark(const std::string &stream)
 {
     using olvex::comms::PacketMatcher;
-    const olvex::comms::PacketSettings acknowledgement{"ER", "000", 0, true};
+    const olvex::comms::PacketSettings acknowledgement {"ER", "000", 0, true};
     PacketMatcher matcher;
     matcher.arm(acknowledgement);
     std::size_t packets = 0;

@@ -13,7 +13,8 @@ std::string makeMixedStream(std::size_t bytes)
         "\x1b[12;40HDepth\x1b[K",
         "\x1b[1;33mWARNING\x1b[0m low battery\r\n",
         "\x1b[5A\x1b[3C\x1b[J",
-        "Temp \xb0" "C  \xe9t\xe9  \x80 12\r\n",
+        "Temp \xb0"
+        "C  \xe9t\xe9  \x80 12\r\n",
         "FR 9.0\r\nSN 10234\r\n",
         "\x1b[?25l\x1b[?25h\x1b[7mrev\x1b[m\r\n",
     };
@@ -30,8 +31,8 @@ std::string makeMixedStream(std::size_t bytes)
 
 void printThroughput(const char *name, std::size_t bytes, double seconds)
 {
-    std::printf("%s: %.1f MB/s (%zu bytes in %.1f ms)\n", name,
-                double(bytes) / 1e6 / seconds, bytes, seconds * 1e3);
+    std::printf("%s: %.1f MB/s (%zu bytes in %.1f ms)\n", name, double(bytes) / 1e6 / seconds, bytes,
+                seconds * 1e3);
 }
 
 } // namespace bench

@@ -8,5 +8,5 @@ class TAboutBox final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit TAboutBox(QWidget *parent = nullptr);
 };

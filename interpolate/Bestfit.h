@@ -24,10 +24,10 @@ public:
     static constexpr int kRows = 10;
 
     // `boxes` and `aboutBox` must outlive the window.
-    TmainForm(MessageBoxes& boxes, QDialog& aboutBox, QWidget* parent = nullptr);
+    TmainForm(MessageBoxes &boxes, QDialog &aboutBox, QWidget *parent = nullptr);
 
     // The results of the last successful calculation (initially 0, 1, 1, 100).
-    const fit::FitResults& results() const { return results_; }
+    const fit::FitResults &results() const { return results_; }
 
 private slots:
     void CalcButtonClick();
@@ -37,22 +37,22 @@ private slots:
     void ExitButtonClick();
 
 private:
-    QWidget* buildPointTable();
-    QWidget* buildModelAndResults();
-    void showResults(const fit::FitResults& results, QString (*format)(double, const QLocale&));
+    QWidget *buildPointTable();
+    QWidget *buildModelAndResults();
+    void showResults(const fit::FitResults &results, QString (*format)(double, const QLocale &));
 
-    MessageBoxes& boxes_;
-    QDialog& aboutBox_;
+    MessageBoxes &boxes_;
+    QDialog &aboutBox_;
 
-    std::array<QCheckBox*, kRows> marks_{};
-    std::array<QLineEdit*, kRows> yEdits_{};
-    std::array<QLineEdit*, kRows> xEdits_{};
-    QLineEdit* npointsEdit_ = nullptr;
-    QLineEdit* aEdit_ = nullptr;
-    QLineEdit* bEdit_ = nullptr;
-    QLineEdit* rEdit_ = nullptr;
-    QLineEdit* varianceEdit_ = nullptr;
-    QListWidget* modelList_ = nullptr;
+    std::array<QCheckBox *, kRows> marks_ {};
+    std::array<QLineEdit *, kRows> yEdits_ {};
+    std::array<QLineEdit *, kRows> xEdits_ {};
+    QLineEdit *npointsEdit_ = nullptr;
+    QLineEdit *aEdit_ = nullptr;
+    QLineEdit *bEdit_ = nullptr;
+    QLineEdit *rEdit_ = nullptr;
+    QLineEdit *varianceEdit_ = nullptr;
+    QListWidget *modelList_ = nullptr;
 
     fit::FitModel model_ = fit::FitModel::Linear;
     fit::FitResults results_ = fit::kInitialResults;

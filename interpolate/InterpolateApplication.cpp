@@ -5,8 +5,7 @@
 
 #include <exception>
 
-InterpolateApplication::InterpolateApplication(int& argc, char** argv,
-                                               MessageBoxes& exceptionDisplay)
+InterpolateApplication::InterpolateApplication(int &argc, char **argv, MessageBoxes &exceptionDisplay)
     : QApplication(argc, argv), exceptionDisplay_(exceptionDisplay)
 {
     setApplicationName(QStringLiteral("interpolate"));
@@ -14,11 +13,11 @@ InterpolateApplication::InterpolateApplication(int& argc, char** argv,
     setWindowIcon(ProgramIcon());
 }
 
-bool InterpolateApplication::notify(QObject* receiver, QEvent* event)
+bool InterpolateApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         exceptionDisplay_.showException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         exceptionDisplay_.showException(QString());

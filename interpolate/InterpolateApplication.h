@@ -10,10 +10,10 @@ class MessageBoxes;
 class InterpolateApplication final : public QApplication {
 public:
     // `exceptionDisplay` must outlive the application.
-    InterpolateApplication(int& argc, char** argv, MessageBoxes& exceptionDisplay);
+    InterpolateApplication(int &argc, char **argv, MessageBoxes &exceptionDisplay);
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    MessageBoxes& exceptionDisplay_;
+    MessageBoxes &exceptionDisplay_;
 };

@@ -26,13 +26,13 @@ QPixmap drawIcon(int size)
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x20, 0x50, 0xb0));
-    for (const QPointF c : {QPointF(10, 19.5), QPointF(14, 19), QPointF(17.5, 13.5),
-                            QPointF(21, 13), QPointF(24.5, 7.5)})
+    for (const QPointF c :
+         {QPointF(10, 19.5), QPointF(14, 19), QPointF(17.5, 13.5), QPointF(21, 13), QPointF(24.5, 7.5)})
         p.drawEllipse(c, 1.8, 1.8);
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 QIcon ProgramIcon()
 {

@@ -3,7 +3,7 @@
 #include "InterpolateApplication.h"
 #include "MessageBoxes.h"
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     ModalMessageBoxes boxes;
     InterpolateApplication app(argc, argv, boxes);

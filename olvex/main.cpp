@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 
         probe::CURRENTPROBE CurrentProbe;
         shell::QtFileChooser files;
-        shell::MainFormServices services{messages, files, files::executableDirectory()};
+        shell::MainFormServices services {messages, files, files::executableDirectory()};
 
         // Every window is created once, the main window first: its creation
         // reads the command line and the settings and opens the port.

@@ -16,7 +16,7 @@ struct Wide {
     double lo = 0;
 };
 
-Wide quickTwoSum(double a, double b)  // requires |a| >= |b|
+Wide quickTwoSum(double a, double b) // requires |a| >= |b|
 {
     const double s = a + b;
     return {s, b - (s - a)};
@@ -45,8 +45,14 @@ Wide operator+(Wide a, Wide b)
     return quickTwoSum(s.hi, s.lo);
 }
 
-Wide operator-(Wide a) { return {-a.hi, -a.lo}; }
-Wide operator-(Wide a, Wide b) { return a + -b; }
+Wide operator-(Wide a)
+{
+    return {-a.hi, -a.lo};
+}
+Wide operator-(Wide a, Wide b)
+{
+    return a + -b;
+}
 
 Wide operator*(Wide a, Wide b)
 {
@@ -58,21 +64,24 @@ Wide operator*(Wide a, Wide b)
 Wide operator/(Wide a, Wide b)
 {
     const double q1 = a.hi / b.hi;
-    Wide rest = a - b * Wide{q1};
+    Wide rest = a - b * Wide {q1};
     const double q2 = rest.hi / b.hi;
-    rest = rest - b * Wide{q2};
+    rest = rest - b * Wide {q2};
     const double q3 = rest.hi / b.hi;
-    return quickTwoSum(q1, q2) + Wide{q3};
+    return quickTwoSum(q1, q2) + Wide {q3};
 }
 
-Wide sqrt(Wide a)  // requires a > 0
+Wide sqrt(Wide a) // requires a > 0
 {
     const double root = std::sqrt(a.hi);
     const Wide rest = a - twoProd(root, root);
     return quickTwoSum(root, rest.hi / (2 * root));
 }
 
-bool isFinite(Wide w) { return std::isfinite(w.hi) && std::isfinite(w.lo); }
+bool isFinite(Wide w)
+{
+    return std::isfinite(w.hi) && std::isfinite(w.lo);
+}
 
 struct Fitted {
     double u;
@@ -87,28 +96,27 @@ std::optional<Fitted> transform(FitPoint p, FitModel model)
         return std::nullopt;
     switch (model) {
     case FitModel::Linear:
-        return Fitted{p.x, p.y};
+        return Fitted {p.x, p.y};
     case FitModel::Logaritmic:
         if (p.y <= 0)
             return std::nullopt;
-        return Fitted{p.x, std::log(p.y)};
+        return Fitted {p.x, std::log(p.y)};
     case FitModel::Exponential:
         if (p.x <= 0)
             return std::nullopt;
-        return Fitted{std::log(p.x), p.y};
+        return Fitted {std::log(p.x), p.y};
     }
     return std::nullopt;
 }
 
 bool isKnownModel(FitModel model)
 {
-    return model == FitModel::Linear || model == FitModel::Logaritmic ||
-           model == FitModel::Exponential;
+    return model == FitModel::Linear || model == FitModel::Logaritmic || model == FitModel::Exponential;
 }
 
-constexpr FitOutcome kFault{FitStatus::ArithmeticFault, {}};
+constexpr FitOutcome kFault {FitStatus::ArithmeticFault, {}};
 
-}  // namespace
+} // namespace
 
 FitOutcome ComputeFit(std::span<const FitPoint> points, FitModel model)
 {
@@ -119,7 +127,7 @@ FitOutcome ComputeFit(std::span<const FitPoint> points, FitModel model)
 
     std::vector<Fitted> fitted;
     fitted.reserve(points.size());
-    for (const FitPoint& p : points) {
+    for (const FitPoint &p : points) {
         const auto f = transform(p, model);
         if (!f)
             return kFault;
@@ -131,27 +139,26 @@ FitOutcome ComputeFit(std::span<const FitPoint> points, FitModel model)
     // quantities without that cancellation. The offset meanV - meanU·b still
     // cancels when the data lie far from u = 0, hence the double-double
     // arithmetic throughout.
-    const Wide n{static_cast<double>(fitted.size())};
+    const Wide n {static_cast<double>(fitted.size())};
     Wide su, sv;
-    for (const Fitted& f : fitted) {
-        su = su + Wide{f.u};
-        sv = sv + Wide{f.v};
+    for (const Fitted &f : fitted) {
+        su = su + Wide {f.u};
+        sv = sv + Wide {f.v};
     }
     const Wide meanU = su / n;
     const Wide meanV = sv / n;
 
     Wide quu, qvv, quv;
-    for (const Fitted& f : fitted) {
-        const Wide du = Wide{f.u} - meanU;
-        const Wide dv = Wide{f.v} - meanV;
+    for (const Fitted &f : fitted) {
+        const Wide du = Wide {f.u} - meanU;
+        const Wide dv = Wide {f.v} - meanV;
         quu = quu + du * du;
         qvv = qvv + dv * dv;
         quv = quv + du * dv;
     }
-    if (!isFinite(meanU) || !isFinite(meanV) || !isFinite(quu) || !isFinite(qvv) ||
-        !isFinite(quv))
+    if (!isFinite(meanU) || !isFinite(meanV) || !isFinite(quu) || !isFinite(qvv) || !isFinite(quv))
         return kFault;
-    if (quu.hi == 0 || qvv.hi == 0)  // all u equal: no slope; all v equal: no r
+    if (quu.hi == 0 || qvv.hi == 0) // all u equal: no slope; all v equal: no r
         return kFault;
 
     const Wide slope = quv / quu;
@@ -164,10 +171,10 @@ FitOutcome ComputeFit(std::span<const FitPoint> points, FitModel model)
     res.r = correlation.hi;
     res.variance = res.r * res.r * 100;
 
-    if (!std::isfinite(res.a) || !std::isfinite(res.b) || !std::isfinite(res.r) ||
-        !std::isfinite(res.variance))
+    if (!std::isfinite(res.a) || !std::isfinite(res.b) || !std::isfinite(res.r)
+        || !std::isfinite(res.variance))
         return kFault;
     return {FitStatus::Ok, res};
 }
 
-}  // namespace fit
+} // namespace fit

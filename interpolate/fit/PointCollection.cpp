@@ -4,7 +4,7 @@
 
 namespace fit {
 
-std::optional<double> ToFloat(const QString& text, const QLocale& locale)
+std::optional<double> ToFloat(const QString &text, const QLocale &locale)
 {
     QLocale strict = locale;
     strict.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
@@ -15,15 +15,15 @@ std::optional<double> ToFloat(const QString& text, const QLocale& locale)
     return value;
 }
 
-QString InvalidFloatMessage(const QString& text)
+QString InvalidFloatMessage(const QString &text)
 {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
 
-PointCollection CollectPoints(std::span<const RowEntry> rows, const QLocale& locale)
+PointCollection CollectPoints(std::span<const RowEntry> rows, const QLocale &locale)
 {
     PointCollection collected;
-    for (const RowEntry& row : rows) {
+    for (const RowEntry &row : rows) {
         if (!row.marked)
             continue;
         const auto y = ToFloat(row.yText, locale);
@@ -41,4 +41,4 @@ PointCollection CollectPoints(std::span<const RowEntry> rows, const QLocale& loc
     return collected;
 }
 
-}  // namespace fit
+} // namespace fit

@@ -16,29 +16,28 @@ constexpr int kDecimals = 8;
 // Decimal digits and exponent of a positive value rounded to `significant`
 // digits: value ~ d1.d2d3... x 10^exponent.
 struct Rounded {
-    std::string digits;  // exactly `significant` digits, the first non-zero
-    int exponent = 0;    // power of ten of the first digit
+    std::string digits; // exactly `significant` digits, the first non-zero
+    int exponent = 0;   // power of ten of the first digit
 };
 
 Rounded roundSignificant(double value, int significant)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                   significant - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
     const std::string_view text(buf, res.ptr - buf);
     const auto e = text.find('e');
     Rounded r;
     for (char c : text.substr(0, e))
         if (c != '.')
             r.digits += c;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(),
-                    r.exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), r.exponent);
     return r;
 }
 
 // d.ddd...E<sign>exponent from `digits` (the first one non-zero); `plus` is what
 // a positive exponent is prefixed with.
-std::string scientific(const std::string& digits, int exponent, std::string_view plus)
+std::string scientific(const std::string &digits, int exponent, std::string_view plus)
 {
     std::string out(1, digits[0]);
     if (digits.size() > 1)
@@ -48,7 +47,7 @@ std::string scientific(const std::string& digits, int exponent, std::string_view
     return out + std::to_string(std::abs(exponent));
 }
 
-QString localised(bool negative, const std::string& unsignedText, const QLocale& locale)
+QString localised(bool negative, const std::string &unsignedText, const QLocale &locale)
 {
     QString out = QString::fromLatin1(unsignedText.data(), qsizetype(unsignedText.size()));
     out.replace(QLatin1Char('.'), locale.decimalPoint());
@@ -57,9 +56,9 @@ QString localised(bool negative, const std::string& unsignedText, const QLocale&
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QString FormatResult(double value, const QLocale& locale)
+QString FormatResult(double value, const QLocale &locale)
 {
     const double magnitude = std::fabs(value);
     const Rounded r = roundSignificant(magnitude, kSignificant);
@@ -75,14 +74,13 @@ QString FormatResult(double value, const QLocale& locale)
     } else {
         // Fewer than eight significant digits fit in eight decimals: round to those.
         char buf[64];
-        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed,
-                                       kDecimals);
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, kDecimals);
         text.assign(buf, res.ptr);
     }
     return localised(std::signbit(value), text, locale);
 }
 
-QString FormatGeneral(double value, const QLocale& locale)
+QString FormatGeneral(double value, const QLocale &locale)
 {
     constexpr int kPrecision = 15;
     const double magnitude = std::fabs(value);
@@ -105,4 +103,4 @@ QString FormatGeneral(double value, const QLocale& locale)
     return localised(std::signbit(value), text, locale);
 }
 
-}  // namespace fit
+} // namespace fit

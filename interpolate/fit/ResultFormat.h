@@ -12,12 +12,12 @@ namespace fit {
 // separator after rounding is written in scientific notation with 8
 // significant digits ("1.2345679E+10"). Uses the locale's decimal separator;
 // a value that rounds to zero has no minus sign. `value` must be finite.
-QString FormatResult(double value, const QLocale& locale);
+QString FormatResult(double value, const QLocale &locale);
 
 // General number format: the shortest form with at most 15 significant digits
 // ("0", "1", "100", "0.25"), scientific ("1E20", "1.5E-7") when the exponent is
 // below -4 or above 14. Uses the locale's decimal separator. `value` must be
 // finite.
-QString FormatGeneral(double value, const QLocale& locale);
+QString FormatGeneral(double value, const QLocale &locale);
 
-}  // namespace fit
+} // namespace fit

@@ -1,5 +1,5 @@
-#include "AboutBox.h"
 #include "Bestfit.h"
+#include "AboutBox.h"
 #include "RecordingMessageBoxes.h"
 #include "WindowTestMain.h"
 
@@ -25,40 +25,36 @@ class BestfitWindow : public ::testing::Test {
 protected:
     void SetUp() override { form.show(); }
 
-    template <typename W = QLineEdit>
-    W* find(const QString& name, QWidget* root = nullptr)
+    template <typename W = QLineEdit> W *find(const QString &name, QWidget *root = nullptr)
     {
-        W* w = (root ? root : &form)->findChild<W*>(name);
+        W *w = (root ? root : &form)->findChild<W *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
-    QString text(const QString& name) { return find(name)->text(); }
-    void click(const QString& name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    void setRow(int row, bool used, const QString& y, const QString& x)
+    QString text(const QString &name) { return find(name)->text(); }
+    void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void setRow(int row, bool used, const QString &y, const QString &x)
     {
         const QString n = QString::number(row);
         find<QCheckBox>("CheckBox" + n)->setChecked(used);
         find("ValueEdit" + n)->setText(y);
         find("CountsEdit" + n)->setText(x);
     }
-    QStringList resultTexts()
-    {
-        return {text("Acoeff"), text("Bcoeff"), text("Rcoeff"), text("VarEdit1")};
-    }
+    QStringList resultTexts() { return {text("Acoeff"), text("Bcoeff"), text("Rcoeff"), text("VarEdit1")}; }
     void selectModel(int row)
     {
-        auto* list = find<QListWidget>("CalcListBox");
+        auto *list = find<QListWidget>("CalcListBox");
         const QRect item = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     }
 
     RecordingMessageBoxes boxes;
     TAboutBox about;
-    TmainForm form{boxes, about};
+    TmainForm form {boxes, about};
 };
 
-const QStringList kInitialTexts{"0", "1", "1", "100"};
-const QStringList kUnitLineTexts{"0.00000000", "1.00000000", "1.00000000", "100.00000000"};
+const QStringList kInitialTexts {"0", "1", "1", "100"};
+const QStringList kUnitLineTexts {"0.00000000", "1.00000000", "1.00000000", "100.00000000"};
 
 TEST_F(BestfitWindow, StartsWithRowsOneAndTwoMarkedAndTheInitialResults)
 {
@@ -78,14 +74,14 @@ TEST_F(BestfitWindow, StartsWithRowsOneAndTwoMarkedAndTheInitialResults)
     EXPECT_EQ(resultTexts(), kInitialTexts);
     EXPECT_EQ(form.results(), fit::kInitialResults);
 
-    for (const char* heading : {"Label12", "Label13", "Label14"})
+    for (const char *heading : {"Label12", "Label13", "Label14"})
         EXPECT_TRUE(find<QLabel>(heading)->font().bold()) << heading;
     EXPECT_EQ(find<QLabel>("Label12")->text(), "Y values");
     EXPECT_EQ(find<QLabel>("Label13")->text(), "X values");
     EXPECT_EQ(find<QLabel>("Label14")->text(), "y = a + bx");
     EXPECT_EQ(find<QLabel>("Label11")->text(), "N.points");
 
-    auto* list = find<QListWidget>("CalcListBox");
+    auto *list = find<QListWidget>("CalcListBox");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "Linear");
     EXPECT_EQ(list->item(1)->text(), "Logaritmic");
@@ -107,15 +103,15 @@ TEST_F(BestfitWindow, EveryControlHasAnAccessibleName)
         EXPECT_EQ(find("CountsEdit" + n)->accessibleName(), "X value " + n);
     }
     const struct {
-        const char* label;
-        const char* field;
-        const char* name;
-    } labelled[]{{"Label11", "NpointsEdit", "N.points"},
-                 {"LabelOffset", "Acoeff", "Offset (a)"},
-                 {"LabelSlope", "Bcoeff", "Slope (b)"},
-                 {"LabelR", "Rcoeff", "r"},
-                 {"LabelVariance", "VarEdit1", "variance%"}};
-    for (const auto& l : labelled) {
+        const char *label;
+        const char *field;
+        const char *name;
+    } labelled[] {{"Label11", "NpointsEdit", "N.points"},
+                  {"LabelOffset", "Acoeff", "Offset (a)"},
+                  {"LabelSlope", "Bcoeff", "Slope (b)"},
+                  {"LabelR", "Rcoeff", "r"},
+                  {"LabelVariance", "VarEdit1", "variance%"}};
+    for (const auto &l : labelled) {
         EXPECT_EQ(find<QLabel>(l.label)->text(), l.name);
         EXPECT_EQ(find<QLabel>(l.label)->buddy(), find(l.field)) << l.label;
         EXPECT_EQ(find(l.field)->accessibleName(), l.name);
@@ -128,7 +124,7 @@ TEST_F(BestfitWindow, CalculateWithoutChangesFitsTheFirstTwoRows)
     click("CalcButton");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(resultTexts(), kUnitLineTexts);
-    EXPECT_EQ(form.results(), (fit::FitResults{0, 1, 1, 100}));
+    EXPECT_EQ(form.results(), (fit::FitResults {0, 1, 1, 100}));
     EXPECT_EQ(text("NpointsEdit"), "2");
 }
 
@@ -141,8 +137,7 @@ TEST_F(BestfitWindow, UsesOnlyMarkedRowsAndIgnoresTheTextsOfOthers)
     click("CalcButton");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(text("NpointsEdit"), "3");
-    EXPECT_EQ(resultTexts(), (QStringList{"0.00000000", "2.00000000", "1.00000000",
-                                          "100.00000000"}));
+    EXPECT_EQ(resultTexts(), (QStringList {"0.00000000", "2.00000000", "1.00000000", "100.00000000"}));
 }
 
 TEST_F(BestfitWindow, ClearRestoresTheInitialResultsAndKeepsTheTable)
@@ -187,11 +182,10 @@ TEST_F(BestfitWindow, AnArithmeticFaultShowsInterpolationErrorAndKeepsTheResults
     const fit::FitResults beforeResults = form.results();
 
     const struct {
-        const char* name;
+        const char *name;
         QStringList y, x;
-    } cases[]{{"same x", {"1", "2", "3"}, {"4", "4", "4"}},
-              {"same y", {"2", "2", "2"}, {"1", "2", "3"}}};
-    for (const auto& c : cases) {
+    } cases[] {{"same x", {"1", "2", "3"}, {"4", "4", "4"}}, {"same y", {"2", "2", "2"}, {"1", "2", "3"}}};
+    for (const auto &c : cases) {
         boxes.shown.clear();
         for (int i = 0; i < 3; ++i)
             setRow(i + 1, true, c.y[i], c.x[i]);
@@ -220,18 +214,18 @@ TEST_F(BestfitWindow, AMarkedTextThatIsNotANumberShowsTheConversionError)
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.shown[0].text, "'abc' is not a valid floating point value");
     EXPECT_EQ(boxes.shown[0].buttons, QMessageBox::Ok);
-    EXPECT_EQ(text("NpointsEdit"), "3");  // not updated
+    EXPECT_EQ(text("NpointsEdit"), "3"); // not updated
     EXPECT_EQ(resultTexts(), before);
 }
 
 TEST_F(BestfitWindow, ChoosingAModelChangesNothingUntilTheNextCalculation)
 {
-    selectModel(2);  // Exponential: y = a + b ln x
+    selectModel(2); // Exponential: y = a + b ln x
     EXPECT_EQ(find<QListWidget>("CalcListBox")->currentRow(), 2);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(resultTexts(), kInitialTexts);
 
-    click("CalcButton");  // row 1 has x = 0, whose logarithm is undefined
+    click("CalcButton"); // row 1 has x = 0, whose logarithm is undefined
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Interpolation error");
     EXPECT_EQ(resultTexts(), kInitialTexts);
@@ -241,7 +235,7 @@ TEST_F(BestfitWindow, ChoosingAModelChangesNothingUntilTheNextCalculation)
     click("CalcButton");
     EXPECT_EQ(resultTexts(), kUnitLineTexts);
 
-    selectModel(1);  // Logaritmic: ln y of row 1 (y = 0) is undefined
+    selectModel(1); // Logaritmic: ln y of row 1 (y = 0) is undefined
     click("CalcButton");
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Interpolation error");
@@ -256,8 +250,7 @@ TEST_F(BestfitWindow, ReadsAndWritesNumbersInTheUserLocale)
     click("CalcButton");
     QLocale::setDefault(previous);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(resultTexts(), (QStringList{"0,00000000", "0,50000000", "1,00000000",
-                                          "100,00000000"}));
+    EXPECT_EQ(resultTexts(), (QStringList {"0,00000000", "0,50000000", "1,00000000", "100,00000000"}));
 }
 
 TEST_F(BestfitWindow, AboutShowsTheAboutBoxModallyUntilOk)
@@ -288,8 +281,8 @@ TEST_F(BestfitWindow, ExitClosesTheWindow)
 
 class Thrower : public QObject {
 public:
-    explicit Thrower(bool standard) : standard_(standard) {}
-    bool event(QEvent*) override
+    explicit Thrower(bool standard) : standard_(standard) { }
+    bool event(QEvent *) override
     {
         if (standard_)
             throw std::runtime_error("broken");
@@ -302,7 +295,7 @@ private:
 
 TEST(InterpolateApplication, ShowsAnEscapingExceptionWithTheStandardDisplay)
 {
-    auto& shown = ApplicationExceptionBoxes().shown;
+    auto &shown = ApplicationExceptionBoxes().shown;
     shown.clear();
     for (bool standard : {true, false}) {
         Thrower thrower(standard);
@@ -313,7 +306,7 @@ TEST(InterpolateApplication, ShowsAnEscapingExceptionWithTheStandardDisplay)
     EXPECT_EQ(shown[0].title, kAppTitle);
     EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(shown[0].text, "broken");
-    EXPECT_EQ(shown[1].text, "");  // not a standard exception: empty message
+    EXPECT_EQ(shown[1].text, ""); // not a standard exception: empty message
 }
 
-}  // namespace
+} // namespace

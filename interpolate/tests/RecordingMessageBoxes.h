@@ -16,8 +16,7 @@ public:
         QMessageBox::StandardButtons buttons;
     };
 
-    QMessageBox::StandardButton ask(const QString& title, QMessageBox::Icon icon,
-                                    const QString& text,
+    QMessageBox::StandardButton ask(const QString &title, QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override
     {
         shown.push_back({title, icon, text, buttons});

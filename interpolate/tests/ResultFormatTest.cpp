@@ -8,14 +8,14 @@ using fit::FormatResult;
 namespace {
 
 const QLocale kC = QLocale::c();
-const QLocale kGerman{QLocale::German, QLocale::Germany};
+const QLocale kGerman {QLocale::German, QLocale::Germany};
 
 TEST(FormatResult, RoundsToEightSignificantDigitsAndWritesEightDecimals)
 {
     const struct {
         double value;
-        const char* text;
-    } cases[]{
+        const char *text;
+    } cases[] {
         {0.5, "0.50000000"},
         {100, "100.00000000"},
         {12345.6789, "12345.67900000"},
@@ -31,10 +31,10 @@ TEST(FormatResult, RoundsToEightSignificantDigitsAndWritesEightDecimals)
         {99999999.4, "99999999.00000000"},
         {0.0099999999, "0.01000000"},
         {0.000000004, "0.00000000"},
-        {-0.000000004, "0.00000000"},  // rounds to zero: no minus sign
+        {-0.000000004, "0.00000000"}, // rounds to zero: no minus sign
         {-1e-300, "0.00000000"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(FormatResult(c.value, kC), QString::fromLatin1(c.text)) << c.value;
 }
 
@@ -42,14 +42,14 @@ TEST(FormatResult, SwitchesToScientificBeyondEightDigitsBeforeTheSeparator)
 {
     const struct {
         double value;
-        const char* text;
-    } cases[]{
+        const char *text;
+    } cases[] {
         {123456789, "1.2345679E+8"},
-        {99999999.6, "1.0000000E+8"},  // nine digits once rounded
+        {99999999.6, "1.0000000E+8"}, // nine digits once rounded
         {-1.23456789e20, "-1.2345679E+20"},
         {1e300, "1.0000000E+300"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(FormatResult(c.value, kC), QString::fromLatin1(c.text)) << c.value;
 }
 
@@ -63,8 +63,8 @@ TEST(FormatGeneral, WritesTheShortestFormUpToFifteenDigits)
 {
     const struct {
         double value;
-        const char* text;
-    } cases[]{
+        const char *text;
+    } cases[] {
         {0, "0"},
         {1, "1"},
         {100, "100"},
@@ -78,9 +78,9 @@ TEST(FormatGeneral, WritesTheShortestFormUpToFifteenDigits)
         {-1.5e-7, "-1.5E-7"},
         {1234567890123456789.0, "1.23456789012346E18"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(FormatGeneral(c.value, kC), QString::fromLatin1(c.text)) << c.value;
     EXPECT_EQ(FormatGeneral(0.25, kGerman), QStringLiteral("0,25"));
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,15 @@
-#include "InterpolateApplication.h"
 #include "WindowTestMain.h"
+#include "InterpolateApplication.h"
 
 #include <gtest/gtest.h>
 
-RecordingMessageBoxes& ApplicationExceptionBoxes()
+RecordingMessageBoxes &ApplicationExceptionBoxes()
 {
     static RecordingMessageBoxes boxes;
     return boxes;
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // Window tests never need a display, test discovery included.

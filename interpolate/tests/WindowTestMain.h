@@ -3,4 +3,4 @@
 #include "RecordingMessageBoxes.h"
 
 // The boxes the test application's exception display writes to.
-RecordingMessageBoxes& ApplicationExceptionBoxes();
+RecordingMessageBoxes &ApplicationExceptionBoxes();

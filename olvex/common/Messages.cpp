@@ -14,15 +14,13 @@ void warning(MessageSink &sink, const QString &text)
 
 bool warningQuestion(MessageSink &sink, const QString &text)
 {
-    return sink.show({QStringLiteral("Warning"), MessageIcon::Exclamation, text,
-                      MessageButtons::YesNo})
+    return sink.show({QStringLiteral("Warning"), MessageIcon::Exclamation, text, MessageButtons::YesNo})
         == MessageAnswer::Yes;
 }
 
 bool confirm(MessageSink &sink, const QString &text)
 {
-    return sink.show({QStringLiteral("Confirm"), MessageIcon::Question, text,
-                      MessageButtons::YesNo})
+    return sink.show({QStringLiteral("Confirm"), MessageIcon::Question, text, MessageButtons::YesNo})
         == MessageAnswer::Yes;
 }
 
@@ -39,8 +37,8 @@ void probeJobFailed(MessageSink &sink)
 
 void showException(MessageSink &sink, const std::exception &error)
 {
-    sink.show({ApplicationTitle, MessageIcon::Stop, QString::fromLocal8Bit(error.what()),
-               MessageButtons::Ok});
+    sink.show(
+        {ApplicationTitle, MessageIcon::Stop, QString::fromLocal8Bit(error.what()), MessageButtons::Ok});
 }
 
 } // namespace olvex::messages

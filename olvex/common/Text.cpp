@@ -11,10 +11,9 @@ namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F.
 constexpr char16_t cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString invalidValue(const QString &text, const char *what)
@@ -78,8 +77,7 @@ int toInt(const QString &text)
     const qlonglong magnitude = ok ? s.toLongLong(&ok, base) : 0;
     const qlonglong value = negative ? -magnitude : magnitude;
     // Hexadecimal values cover the full 32 bits (colours such as $FF000000).
-    const bool fits = base == 16 ? (magnitude <= 0xFFFFFFFFLL)
-                                 : (value >= INT32_MIN && value <= INT32_MAX);
+    const bool fits = base == 16 ? (magnitude <= 0xFFFFFFFFLL) : (value >= INT32_MIN && value <= INT32_MAX);
     if (!ok || !fits)
         throw ConversionError(invalidValue(text, "integer value").toStdString());
     return static_cast<int>(static_cast<quint32>(value));

@@ -6,7 +6,7 @@
 namespace olvex::timing {
 
 namespace {
-std::atomic<double> testScale{1.0};
+std::atomic<double> testScale {1.0};
 }
 
 Millis scaled(Millis value)

@@ -10,8 +10,7 @@ namespace olvex {
 
 // Calls `work` on `owner`'s thread and returns its result once it has run.
 // Called on that thread already, it simply calls `work`.
-template <typename Work>
-auto runOnThreadOf(QObject *owner, Work &&work)
+template <typename Work> auto runOnThreadOf(QObject *owner, Work &&work)
 {
     if (QThread::currentThread() == owner->thread())
         return work();
@@ -19,8 +18,9 @@ auto runOnThreadOf(QObject *owner, Work &&work)
     if constexpr (std::is_void_v<Result>) {
         QMetaObject::invokeMethod(owner, std::forward<Work>(work), Qt::BlockingQueuedConnection);
     } else {
-        Result result{};
-        QMetaObject::invokeMethod(owner, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        Result result {};
+        QMetaObject::invokeMethod(
+            owner, [&] { result = work(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }

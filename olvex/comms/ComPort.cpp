@@ -9,11 +9,16 @@ namespace olvex::comms {
 QString parityName(Parity parity)
 {
     switch (parity) {
-    case Parity::None: return QStringLiteral("None");
-    case Parity::Odd: return QStringLiteral("Odd");
-    case Parity::Even: return QStringLiteral("Even");
-    case Parity::Mark: return QStringLiteral("Mark");
-    case Parity::Space: return QStringLiteral("Space");
+    case Parity::None:
+        return QStringLiteral("None");
+    case Parity::Odd:
+        return QStringLiteral("Odd");
+    case Parity::Even:
+        return QStringLiteral("Even");
+    case Parity::Mark:
+        return QStringLiteral("Mark");
+    case Parity::Space:
+        return QStringLiteral("Space");
     }
     return {};
 }
@@ -46,8 +51,7 @@ QString ComPort::displayName() const
 
 QString ComPort::systemName() const
 {
-    return settings_.devicePath.isEmpty() ? systemNameForNumber(settings_.portNumber)
-                                          : settings_.devicePath;
+    return settings_.devicePath.isEmpty() ? systemNameForNumber(settings_.portNumber) : settings_.devicePath;
 }
 
 bool ComPort::open(QString *error)
@@ -126,9 +130,9 @@ void ComPort::applySettings()
 {
     port_.setBaudRate(settings_.baudRate);
     port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
-    static constexpr QSerialPort::Parity parities[] = {
-        QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
-        QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    static constexpr QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                       QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                       QSerialPort::SpaceParity};
     port_.setParity(parities[int(settings_.parity)]);
     port_.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     // The serial driver offers one hardware handshake (RTS/CTS); DTR/DSR alone
@@ -150,7 +154,7 @@ void ComPort::applySoftwareFlow()
     // on the line discipline directly.
     if (settings_.softwareFlow == SoftwareFlow::None)
         return;
-    termios tio{};
+    termios tio {};
     const int fd = int(port_.handle());
     if (fd < 0 || tcgetattr(fd, &tio) != 0)
         return;

@@ -24,12 +24,12 @@ struct HardwareFlow {
 
 struct PortSettings {
     int portNumber = 1;
-    QString devicePath;        // overrides portNumber when not empty
+    QString devicePath; // overrides portNumber when not empty
     qint32 baudRate = 115200;
-    int dataBits = 8;          // 5 to 8
+    int dataBits = 8; // 5 to 8
     Parity parity = Parity::None;
-    int stopBits = 1;          // 1 or 2
-    HardwareFlow hardwareFlow{false, true};
+    int stopBits = 1; // 1 or 2
+    HardwareFlow hardwareFlow {false, true};
     SoftwareFlow softwareFlow = SoftwareFlow::None;
     quint8 xonChar = 17;
     quint8 xoffChar = 19;

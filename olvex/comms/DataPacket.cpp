@@ -1,7 +1,7 @@
 #include "comms/DataPacket.h"
 
-#include "comms/ComPort.h"
 #include "common/Timings.h"
+#include "comms/ComPort.h"
 
 namespace olvex::comms {
 
@@ -34,8 +34,7 @@ void DataPacket::consume(const QByteArray &bytes)
     qsizetype left = bytes.size();
     while (left > 0 && isEnabled()) {
         const qsizetype used = matcher_.feed(data, left);
-        if (timeoutTicks_ > 0 && !timer_.isActive()
-            && matcher_.state() == PacketMatcher::State::Collecting)
+        if (timeoutTicks_ > 0 && !timer_.isActive() && matcher_.state() == PacketMatcher::State::Collecting)
             timer_.start(timing::scaled(timing::MatcherTick * timeoutTicks_));
         data += used;
         left -= used;

@@ -4,8 +4,7 @@
 
 namespace olvex::comms {
 
-LineStatusMonitor::LineStatusMonitor(ComPort &port, QObject *parent)
-    : QObject(parent), port_(port)
+LineStatusMonitor::LineStatusMonitor(ComPort &port, QObject *parent) : QObject(parent), port_(port)
 {
     connect(&pollTimer_, &QTimer::timeout, this, &LineStatusMonitor::poll);
     connect(&port_, &ComPort::dataSent, this, [this] {

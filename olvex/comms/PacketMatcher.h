@@ -12,9 +12,9 @@
 namespace olvex::comms {
 
 struct PacketSettings {
-    QByteArray startString;   // empty: collecting starts with the first byte
-    QByteArray endString;     // used when packetSize is 0
-    int packetSize = 0;       // > 0: the packet ends after this many collected bytes
+    QByteArray startString;     // empty: collecting starts with the first byte
+    QByteArray endString;       // used when packetSize is 0
+    int packetSize = 0;         // > 0: the packet ends after this many collected bytes
     bool includeStrings = true; // deliver the start and end strings with the data
 };
 

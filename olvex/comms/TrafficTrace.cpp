@@ -47,10 +47,18 @@ QByteArray TrafficTrace::text() const
         for (char c : run.bytes) {
             const auto b = static_cast<unsigned char>(c);
             switch (b) {
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (b >= 0x20 && b < 0x7F)
                     out += char(b);

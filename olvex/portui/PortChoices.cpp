@@ -48,7 +48,7 @@ PortChoice choiceForSettings(const comms::PortSettings &settings)
 
 QList<PortChoice> portChoices(const QStringList &systemLocations, const comms::PortSettings &current)
 {
-    QList<PortChoice> choices{choiceForSettings(current)};
+    QList<PortChoice> choices {choiceForSettings(current)};
     for (const QString &location : systemLocations) {
         const bool listed = std::any_of(choices.cbegin(), choices.cend(), [&](const PortChoice &choice) {
             return choice.systemName == location;

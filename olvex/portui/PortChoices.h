@@ -9,10 +9,10 @@
 namespace olvex::portui {
 
 struct PortChoice {
-    QString systemName;  // what the port layer opens
-    int portNumber = 0;  // the number of a numbered port, 0 for a device
-    QString devicePath;  // set for any other device; empty for a numbered port
-    QString text;        // what the list shows
+    QString systemName; // what the port layer opens
+    int portNumber = 0; // the number of a numbered port, 0 for a device
+    QString devicePath; // set for any other device; empty for a numbered port
+    QString text;       // what the list shows
 
     // Makes `settings` name this port; the other fields stay as they are.
     void applyTo(comms::PortSettings &settings) const;

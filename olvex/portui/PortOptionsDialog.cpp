@@ -18,8 +18,8 @@ namespace olvex::portui {
 
 namespace {
 
-constexpr std::array<qint32, 10> StandardBaudRates = {300,   600,   1200,  2400,  4800,
-                                                       9600,  19200, 38400, 57600, 115200};
+constexpr std::array<qint32, 10> StandardBaudRates = {300,  600,   1200,  2400,  4800,
+                                                      9600, 19200, 38400, 57600, 115200};
 
 QComboBox *newCombo(const QString &objectName, QWidget *parent)
 {
@@ -62,7 +62,7 @@ PortOptionsDialog::PortOptionsDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Com Port Options"));
     buildFields();
-    load(comms::PortSettings{});
+    load(comms::PortSettings {});
 }
 
 void PortOptionsDialog::buildFields()
@@ -90,7 +90,8 @@ void PortOptionsDialog::buildFields()
     auto *flowGroup = new QGroupBox(tr("Flow control"), this);
     dtrDsr_ = newCheck(tr("D&TR/DSR"), QStringLiteral("CheckDtrDsr"), flowGroup);
     rtsCts_ = newCheck(tr("&RTS/CTS"), QStringLiteral("CheckRtsCts"), flowGroup);
-    softwareTransmit_ = newCheck(tr("Software trans&mit"), QStringLiteral("CheckSoftwareTransmit"), flowGroup);
+    softwareTransmit_ =
+        newCheck(tr("Software trans&mit"), QStringLiteral("CheckSoftwareTransmit"), flowGroup);
     softwareReceive_ = newCheck(tr("Software re&ceive"), QStringLiteral("CheckSoftwareReceive"), flowGroup);
     xon_ = newCharacterField(QStringLiteral("SpinXon"), flowGroup);
     xoff_ = newCharacterField(QStringLiteral("SpinXoff"), flowGroup);

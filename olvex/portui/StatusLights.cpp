@@ -34,14 +34,14 @@ StatusLights::StatusLights(QWidget *parent) : QWidget(parent)
     QFont boldCaptionFont = captionFont;
     boldCaptionFont.setBold(true);
 
-    dsr_ = newLight(QStringLiteral("ApdStatusLightDSR"), QStringLiteral("DSR"), tr("Data set ready"),
-                    LineLit, boldCaptionFont, this);
-    tx_ = newLight(QStringLiteral("ApdStatusLightTX"), QStringLiteral("TX"), tr("Transmitting"),
-                   TrafficLit, captionFont, this);
-    rx_ = newLight(QStringLiteral("ApdStatusLightRX"), QStringLiteral("RX"), tr("Receiving"),
-                   TrafficLit, captionFont, this);
-    cts_ = newLight(QStringLiteral("ApdStatusLightCTS"), QStringLiteral("CTS"), tr("Clear to send"),
-                    LineLit, captionFont, this);
+    dsr_ = newLight(QStringLiteral("ApdStatusLightDSR"), QStringLiteral("DSR"), tr("Data set ready"), LineLit,
+                    boldCaptionFont, this);
+    tx_ = newLight(QStringLiteral("ApdStatusLightTX"), QStringLiteral("TX"), tr("Transmitting"), TrafficLit,
+                   captionFont, this);
+    rx_ = newLight(QStringLiteral("ApdStatusLightRX"), QStringLiteral("RX"), tr("Receiving"), TrafficLit,
+                   captionFont, this);
+    cts_ = newLight(QStringLiteral("ApdStatusLightCTS"), QStringLiteral("CTS"), tr("Clear to send"), LineLit,
+                    captionFont, this);
     dcd_ = newLight(QStringLiteral("ApdStatusLightDCD"), QStringLiteral("DCD"), tr("Data carrier detect"),
                     LineLit, captionFont, this);
 
@@ -61,7 +61,8 @@ void StatusLights::attach(comms::LineStatusMonitor &monitor)
     monitor_ = &monitor;
     connect(&monitor, &comms::LineStatusMonitor::linesChanged, this, &StatusLights::showLines);
     connect(&monitor, &comms::LineStatusMonitor::sent, this, [this] { tx_->flash(timing::TrafficFlash); });
-    connect(&monitor, &comms::LineStatusMonitor::received, this, [this] { rx_->flash(timing::TrafficFlash); });
+    connect(&monitor, &comms::LineStatusMonitor::received, this,
+            [this] { rx_->flash(timing::TrafficFlash); });
 }
 
 void StatusLights::showLines(const comms::LineStatus &status)

@@ -46,24 +46,48 @@ struct StepDefinition {
     std::string_view bytes; // when source is Fixed
     std::string_view start; // reply matcher strings
     std::string_view end;
-    bool include;           // start and end strings delivered with the text
+    bool include; // start and end strings delivered with the text
     ReplyCleaning cleaning;
 };
 
-inline constexpr std::array<StepDefinition, 12> CommandSteps{{
-    // step                      preamble                              source                      bytes     start            end      incl.  cleaning
-    {CommandStep::Status,       StepPreamble::None,                   StepBytes::Fixed,          "\x14",   "ER",            "000",   true,  ReplyCleaning::None},
-    {CommandStep::Service,      StepPreamble::LoneLineFeed,           StepBytes::Fixed,          "SERV",   "FWUP",          "cmd>",  true,  ReplyCleaning::None},
-    {CommandStep::UpgradeEntry, StepPreamble::None,                   StepBytes::Fixed,          "FWUP",   "PassWord",      "<<",    true,  ReplyCleaning::None},
-    {CommandStep::Prompt,       StepPreamble::None,                   StepBytes::Fixed,          "VT\n",   "cm",            "d>",    true,  ReplyCleaning::None},
-    {CommandStep::Stop,         StepPreamble::None,                   StepBytes::Fixed,          "SO\n",   "ER",            "000",   true,  ReplyCleaning::None},
-    {CommandStep::Command,      StepPreamble::None,                   StepBytes::CommandText,    {},       "ER",            "000",   true,  ReplyCleaning::None},
-    {CommandStep::PreCommand,   StepPreamble::ClearPreCommandPending, StepBytes::PreCommandText, {},       "ER",            "000",   true,  ReplyCleaning::None},
-    {CommandStep::Firmware,     StepPreamble::None,                   StepBytes::Fixed,          "FR\n",   "FR",            "\r\n",  false, ReplyCleaning::FirmwareVersion},
-    {CommandStep::Type,         StepPreamble::None,                   StepBytes::Fixed,          "PI\n",   "LUMEN KAROS:",  "\r",    false, ReplyCleaning::None},
-    {CommandStep::Revision,     StepPreamble::None,                   StepBytes::Fixed,          "PI\n",   "Revision:",     "\r",    false, ReplyCleaning::None},
-    {CommandStep::Product,      StepPreamble::None,                   StepBytes::Fixed,          "PI\n",   "Product code:", "\r",    false, ReplyCleaning::None},
-    {CommandStep::Serial,       StepPreamble::None,                   StepBytes::Fixed,          "SN\n",   "SN ",           "\r\n",  false, ReplyCleaning::None},
+inline constexpr std::array<StepDefinition, 12> CommandSteps {{
+    // step                      preamble                              source                      bytes start
+    // end      incl.  cleaning
+    {CommandStep::Status, StepPreamble::None, StepBytes::Fixed, "\x14", "ER", "000", true,
+     ReplyCleaning::None},
+    {CommandStep::Service, StepPreamble::LoneLineFeed, StepBytes::Fixed, "SERV", "FWUP", "cmd>", true,
+     ReplyCleaning::None},
+    {CommandStep::UpgradeEntry, StepPreamble::None, StepBytes::Fixed, "FWUP", "PassWord", "<<", true,
+     ReplyCleaning::None},
+    {CommandStep::Prompt, StepPreamble::None, StepBytes::Fixed, "VT\n", "cm", "d>", true,
+     ReplyCleaning::None},
+    {CommandStep::Stop, StepPreamble::None, StepBytes::Fixed, "SO\n", "ER", "000", true, ReplyCleaning::None},
+    {CommandStep::Command,
+     StepPreamble::None,
+     StepBytes::CommandText,
+     {},
+     "ER",
+     "000",
+     true,
+     ReplyCleaning::None},
+    {CommandStep::PreCommand,
+     StepPreamble::ClearPreCommandPending,
+     StepBytes::PreCommandText,
+     {},
+     "ER",
+     "000",
+     true,
+     ReplyCleaning::None},
+    {CommandStep::Firmware, StepPreamble::None, StepBytes::Fixed, "FR\n", "FR", "\r\n", false,
+     ReplyCleaning::FirmwareVersion},
+    {CommandStep::Type, StepPreamble::None, StepBytes::Fixed, "PI\n", "LUMEN KAROS:", "\r", false,
+     ReplyCleaning::None},
+    {CommandStep::Revision, StepPreamble::None, StepBytes::Fixed, "PI\n", "Revision:", "\r", false,
+     ReplyCleaning::None},
+    {CommandStep::Product, StepPreamble::None, StepBytes::Fixed, "PI\n", "Product code:", "\r", false,
+     ReplyCleaning::None},
+    {CommandStep::Serial, StepPreamble::None, StepBytes::Fixed, "SN\n", "SN ", "\r\n", false,
+     ReplyCleaning::None},
 }};
 
 const StepDefinition &stepDefinition(CommandStep step);

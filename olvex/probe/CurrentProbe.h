@@ -15,12 +15,19 @@ namespace olvex::probe {
 
 class CURRENTPROBE {
 public:
-#define OLVEX_PROBE_FIELD(Type, Name)                        \
-public:                                                      \
-    Type Name() const { return Name##_; }                    \
-    void Set##Name(const Type &value) { Name##_ = value; }   \
-private:                                                     \
-    Type Name##_{};
+#define OLVEX_PROBE_FIELD(Type, Name)                                                                        \
+public:                                                                                                      \
+    Type Name() const                                                                                        \
+    {                                                                                                        \
+        return Name##_;                                                                                      \
+    }                                                                                                        \
+    void Set##Name(const Type &value)                                                                        \
+    {                                                                                                        \
+        Name##_ = value;                                                                                     \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    Type Name##_ {};
 
     OLVEX_PROBE_FIELD(std::uint8_t, PreCommandPending)
     OLVEX_PROBE_FIELD(std::int32_t, ProbeType)

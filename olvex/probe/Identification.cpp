@@ -19,7 +19,7 @@ struct ModelCode {
 
 // First match wins: "WG" probes also carry other model codes. "411Qx HT"
 // needs no entry of its own, "411Qx" already names it.
-constexpr std::array<ModelCode, 7> ModelCodes{{
+constexpr std::array<ModelCode, 7> ModelCodes {{
     {"WG", 413},
     {"427Qx", 427},
     {"431Qx", 431},
@@ -32,10 +32,10 @@ constexpr std::array<ModelCode, 7> ModelCodes{{
 // Probes whose firmware is older than this cannot describe themselves.
 constexpr double FirstDescribingFirmware = 7.0;
 
-const QString ManualSelectionQuestion = QStringLiteral(
-    "Due to communication problems the Probe Firmware and Hardware\n"
-    "release can not be automatically detected.\n"
-    "Do you like to manually select your probe type to complete the identification process ?");
+const QString ManualSelectionQuestion =
+    QStringLiteral("Due to communication problems the Probe Firmware and Hardware\n"
+                   "release can not be automatically detected.\n"
+                   "Do you like to manually select your probe type to complete the identification process ?");
 
 // The probe type a PI type reply names: the first model code it contains,
 // else the reply itself read as a decimal integer; nothing when it is neither.
@@ -55,8 +55,7 @@ std::optional<int> probeTypeFromReply(const QByteArray &reply)
 
 Identification::Identification(ProbeDialogue &dialogue, CURRENTPROBE &probe, JobHost &host)
     : dialogue_(dialogue), probe_(probe), host_(host)
-{
-}
+{ }
 
 bool Identification::run()
 {

@@ -7,8 +7,7 @@ namespace olvex::probe {
 
 JobFrame::JobFrame(JobHost &host, const CURRENTPROBE &probe, Plan plan)
     : host_(host), probe_(probe), plan_(std::move(plan))
-{
-}
+{ }
 
 void JobFrame::start()
 {

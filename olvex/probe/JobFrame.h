@@ -14,7 +14,7 @@ class JobHost;
 class JobFrame {
 public:
     enum class StartAction {
-        DisableUpgrade,       // remembers whether the Upgrade command was enabled
+        DisableUpgrade, // remembers whether the Upgrade command was enabled
         StartTrafficLog,
         ShowStandBy,
         DisableProbeCommands, // Unattended cast, Stop cast, Upload cast, Identify, Set time, Port

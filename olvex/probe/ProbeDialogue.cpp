@@ -18,15 +18,13 @@ QByteArray toBytes(std::string_view text)
 MessageAnswer ProbeDialogue::StopAwareMessages::show(const Message &message)
 {
     if (stop_.isRaised())
-        throw JobInterrupted{JobInterrupted::Cause::StopRequested};
+        throw JobInterrupted {JobInterrupted::Cause::StopRequested};
     return target_.show(message);
 }
 
-ProbeDialogue::ProbeDialogue(JobHost &host, ReplyState &replies, CURRENTPROBE &probe,
-                             StopRequest &stop)
+ProbeDialogue::ProbeDialogue(JobHost &host, ReplyState &replies, CURRENTPROBE &probe, StopRequest &stop)
     : host_(host), replies_(replies), probe_(probe), stop_(stop), messages_(host.messages(), stop)
-{
-}
+{ }
 
 ProbeDialogue::Reply ProbeDialogue::SendAndWait(const QByteArray &bytes, const QByteArray &start,
                                                 const QByteArray &end, bool include)
@@ -80,9 +78,12 @@ ProbeDialogue::Reply ProbeDialogue::attempt(const StepDefinition &definition)
 QByteArray ProbeDialogue::bytesOf(const StepDefinition &definition) const
 {
     switch (definition.source) {
-    case StepBytes::Fixed: return toBytes(definition.bytes);
-    case StepBytes::CommandText: return probe_.Command();
-    case StepBytes::PreCommandText: return probe_.PreCommand();
+    case StepBytes::Fixed:
+        return toBytes(definition.bytes);
+    case StepBytes::CommandText:
+        return probe_.Command();
+    case StepBytes::PreCommandText:
+        return probe_.PreCommand();
     }
     return {};
 }
@@ -91,7 +92,7 @@ void ProbeDialogue::write(const QByteArray &data)
 {
     checkStop();
     if (!host_.writeToPort(data))
-        throw JobInterrupted{JobInterrupted::Cause::PortLost};
+        throw JobInterrupted {JobInterrupted::Cause::PortLost};
 }
 
 ProbeDialogue::Reply ProbeDialogue::settle(Reply reply)
@@ -105,13 +106,13 @@ ProbeDialogue::Reply ProbeDialogue::settle(Reply reply)
 void ProbeDialogue::pause(timing::Millis duration)
 {
     if (!stop_.waitFor(timing::scaled(duration)))
-        throw JobInterrupted{JobInterrupted::Cause::StopRequested};
+        throw JobInterrupted {JobInterrupted::Cause::StopRequested};
 }
 
 void ProbeDialogue::checkStop() const
 {
     if (stop_.isRaised())
-        throw JobInterrupted{JobInterrupted::Cause::StopRequested};
+        throw JobInterrupted {JobInterrupted::Cause::StopRequested};
 }
 
 } // namespace olvex::probe

@@ -27,11 +27,11 @@ class ReplyState;
 using Retries = std::span<const timing::Millis>;
 
 namespace retries {
-inline constexpr std::array<timing::Millis, 0> Once{};
-inline constexpr std::array<timing::Millis, 1> UpToTwice{timing::Millis{0}};
+inline constexpr std::array<timing::Millis, 0> Once {};
+inline constexpr std::array<timing::Millis, 1> UpToTwice {timing::Millis {0}};
 // Stopping a cast: the probe may be busy writing its memory for a while.
-inline constexpr std::array<timing::Millis, 3> StopCast{
-    timing::StopRetryFirstPause, timing::StopRetrySecondPause, timing::Millis{0}};
+inline constexpr std::array<timing::Millis, 3> StopCast {timing::StopRetryFirstPause,
+                                                         timing::StopRetrySecondPause, timing::Millis {0}};
 } // namespace retries
 
 class ProbeDialogue {
@@ -47,8 +47,7 @@ public:
     // timer and polls the reply state every 50 ms. A reply that is there in
     // the same poll in which the time-out is first seen counts as arrived.
     // Waits 900 ms more before returning either way.
-    Reply SendAndWait(const QByteArray &bytes, const QByteArray &start, const QByteArray &end,
-                      bool include);
+    Reply SendAndWait(const QByteArray &bytes, const QByteArray &start, const QByteArray &end, bool include);
 
     // Runs `step` until a reply arrives, pausing between attempts as
     // `retries` says. The delivered text, cleaned as the step requires, or
@@ -67,7 +66,7 @@ public:
 private:
     class StopAwareMessages : public MessageSink {
     public:
-        StopAwareMessages(MessageSink &target, const StopRequest &stop) : target_(target), stop_(stop) {}
+        StopAwareMessages(MessageSink &target, const StopRequest &stop) : target_(target), stop_(stop) { }
         MessageAnswer show(const Message &message) override;
 
     private:

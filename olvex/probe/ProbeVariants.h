@@ -16,7 +16,7 @@ struct ProbeVariant {
     const char *firmwareText; // with '.', converted to the locale when applied
 };
 
-inline constexpr std::array<ProbeVariant, 20> ProbeVariants{{
+inline constexpr std::array<ProbeVariant, 20> ProbeVariants {{
     {427, "427", 5.0, "5.0", "6.9"},      {427, "427", 6.0, "6.0", "7.1"},
     {427, "427Qx", 7.1, "7.1", "7.5"},    {427, "427Qx", 8.0, "8.0", "9.0"},
     {431, "431", 1.0, "1.0", "8.1"},      {431, "431Qx", 2.0, "2.0", "8.5"},

@@ -28,8 +28,8 @@ public:
     QByteArray ReplyText() const;
 
 private:
-    std::atomic<bool> packetArrived_{false};
-    std::atomic<bool> replyTimedOut_{false};
+    std::atomic<bool> packetArrived_ {false};
+    std::atomic<bool> replyTimedOut_ {false};
     mutable std::mutex textMutex_;
     QByteArray replyText_;
 };

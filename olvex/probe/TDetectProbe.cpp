@@ -28,8 +28,7 @@ bool reportFailure(ProbeDialogue &dialogue)
 TDetectProbe::TDetectProbe(int probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
                            QObject *parent)
     : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies)
-{
-}
+{ }
 
 void TDetectProbe::requestStop()
 {
@@ -62,28 +61,38 @@ void TDetectProbe::Execute()
         {10,
          {{Action::DisableUpgrade, Action::DisableProbeCommands, Action::DisableTerminalInput,
            Action::ShowStandBy, Action::StartTrafficLog},
-          QStringLiteral("detect.log"), Restore::WhenIdentified},
-         &TDetectProbe::identify, false},
+          QStringLiteral("detect.log"),
+          Restore::WhenIdentified},
+         &TDetectProbe::identify,
+         false},
         {20,
-         {{Action::DisableUpgrade, Action::StartTrafficLog, Action::ShowStandBy,
-           Action::DisableProbeCommands, Action::DisableTerminalInput},
-          QStringLiteral("upgrade.log"), Restore::WhenIdentified},
-         &TDetectProbe::prepareUpgrade, true},
+         {{Action::DisableUpgrade, Action::StartTrafficLog, Action::ShowStandBy, Action::DisableProbeCommands,
+           Action::DisableTerminalInput},
+          QStringLiteral("upgrade.log"),
+          Restore::WhenIdentified},
+         &TDetectProbe::prepareUpgrade,
+         true},
         {30,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
-          {}, Restore::WhenEnabledAtStart},
-         &TDetectProbe::sendCommand, false},
+          {},
+          Restore::WhenEnabledAtStart},
+         &TDetectProbe::sendCommand,
+         false},
         {40,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
-          {}, Restore::WhenEnabledAtStart},
-         &TDetectProbe::startUnattendedCast, false},
+          {},
+          Restore::WhenEnabledAtStart},
+         &TDetectProbe::startUnattendedCast,
+         false},
         {50,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
-          {}, Restore::WhenEnabledAtStart},
-         &TDetectProbe::stopCast, false},
+          {},
+          Restore::WhenEnabledAtStart},
+         &TDetectProbe::stopCast,
+         false},
     };
 
     const Job *job = std::find_if(std::begin(jobs), std::end(jobs),
@@ -123,16 +132,14 @@ bool TDetectProbe::prepareUpgrade(ProbeDialogue &dialogue)
 bool TDetectProbe::sendCommand(ProbeDialogue &dialogue)
 {
     return (dialogue.run(CommandStep::Status, retries::UpToTwice)
-            && dialogue.run(CommandStep::Command, retries::UpToTwice)
-            && dialogue.run(CommandStep::Prompt))
+            && dialogue.run(CommandStep::Command, retries::UpToTwice) && dialogue.run(CommandStep::Prompt))
         || reportFailure(dialogue);
 }
 
 bool TDetectProbe::startUnattendedCast(ProbeDialogue &dialogue)
 {
     const bool started = dialogue.run(CommandStep::Status, retries::UpToTwice)
-        && (probe_.PreCommandPending() != 1
-            || dialogue.run(CommandStep::PreCommand, retries::UpToTwice))
+        && (probe_.PreCommandPending() != 1 || dialogue.run(CommandStep::PreCommand, retries::UpToTwice))
         && dialogue.run(CommandStep::Command, retries::UpToTwice);
     if (!started)
         return reportFailure(dialogue);

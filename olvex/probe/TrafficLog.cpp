@@ -18,8 +18,9 @@ void start(comms::TrafficTrace &trace, const QString &directory, const QString &
 {
     const QString path = QDir::toNativeSeparators(directory + QLatin1Char('/') + fileName);
     if (files::fileInUse(path)) {
-        messages::error(messages, QStringLiteral("Cannot access ") + path
-                                      + QStringLiteral(". Log file will not be written"));
+        messages::error(messages,
+                        QStringLiteral("Cannot access ") + path
+                            + QStringLiteral(". Log file will not be written"));
         return;
     }
     trace.start(path.left(MaxTargetLength));

@@ -5,14 +5,14 @@
 #include "probe/ProbeVariants.h"
 
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QGridLayout>
-#include <QTimer>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace olvex::probe {

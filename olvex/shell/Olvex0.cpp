@@ -49,9 +49,8 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption)
 
 TOlvexMainForm::TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe,
                                MainFormServices services, QWidget *parent)
-    : QMainWindow(parent), CurrentProbe(currentProbe), messages_(services.messages),
-      files_(services.files), programDirectory_(services.programDirectory),
-      ApdSLController1(ApdComPort1)
+    : QMainWindow(parent), CurrentProbe(currentProbe), messages_(services.messages), files_(services.files),
+      programDirectory_(services.programDirectory), ApdSLController1(ApdComPort1)
 {
     setObjectName(QStringLiteral("OlvexMainForm"));
     createComponents();
@@ -101,8 +100,7 @@ void TOlvexMainForm::createComponents()
     ApdTerminal1->setObjectName(QStringLiteral("ApdTerminal1"));
     ApdTerminal1->emulator()->setObjectName(QStringLiteral("ApdEmulator1"));
     setCentralWidget(ApdTerminal1);
-    connect(&ApdComPort1, &comms::ComPort::dataReceived, ApdTerminal1,
-            &terminal::TerminalView::receive);
+    connect(&ApdComPort1, &comms::ComPort::dataReceived, ApdTerminal1, &terminal::TerminalView::receive);
     connect(ApdTerminal1, &terminal::TerminalView::bytesTyped, this,
             [this](const QByteArray &bytes) { ApdComPort1.write(bytes); });
     connect(&ApdComPort1, &comms::ComPort::vanished, this, &TOlvexMainForm::onPortVanished);
@@ -354,7 +352,8 @@ void TOlvexMainForm::writeSettings()
     ini.writeString(ComPortSection, QStringLiteral("Device"), settings.devicePath);
     QString error;
     if (!ini.save(&error))
-        messages::error(messages_, QStringLiteral("Cannot write ") + iniPath() + QStringLiteral(": ") + error);
+        messages::error(messages_,
+                        QStringLiteral("Cannot write ") + iniPath() + QStringLiteral(": ") + error);
 }
 
 // ---------------------------------------------------------------------------
@@ -438,8 +437,9 @@ void TOlvexMainForm::onPortVanished(const QString &reason)
 {
     ApdSLController1.setMonitoring(false);
     UpdateComInfo();
-    messages::error(messages_, QStringLiteral("The port %1 is no longer available (%2). It has been closed.")
-                                   .arg(ApdComPort1.displayName(), reason));
+    messages::error(messages_,
+                    QStringLiteral("The port %1 is no longer available (%2). It has been closed.")
+                        .arg(ApdComPort1.displayName(), reason));
 }
 
 void TOlvexMainForm::Properties1Click()
@@ -481,8 +481,9 @@ void TOlvexMainForm::startProbeJob(int job)
 {
     // One job at a time: they share the reply matcher, its timer and the reply state.
     if (runningJob_) {
-        messages::error(messages_, QStringLiteral("The probe is busy with another operation. "
-                                                  "Please wait until it has finished."));
+        messages::error(messages_,
+                        QStringLiteral("The probe is busy with another operation. "
+                                       "Please wait until it has finished."));
         return;
     }
     ProbeJob = job;
@@ -547,7 +548,8 @@ void TOlvexMainForm::ReadCastClick()
     if (CurrentProbe.ProbeType() == 412) {
         try {
             if (text::toLocaleFloat(CurrentProbe.FwVersionText()) < 7.1) {
-                messages::error(messages_, QStringLiteral("This function requires firmware version 7.1 or later"));
+                messages::error(messages_,
+                                QStringLiteral("This function requires firmware version 7.1 or later"));
                 return;
             }
         } catch (const text::ConversionError &error) {
@@ -711,9 +713,8 @@ void TOlvexMainForm::setTerminalInputEnabled(bool enabled)
 
 void TOlvexMainForm::startTrafficLog(const QString &fileName)
 {
-    runOnThreadOf(this, [&] {
-        probe::trafficlog::start(ApdComPort1.trace(), programDirectory_, fileName, messages_);
-    });
+    runOnThreadOf(
+        this, [&] { probe::trafficlog::start(ApdComPort1.trace(), programDirectory_, fileName, messages_); });
 }
 
 void TOlvexMainForm::stopTrafficLog()
@@ -728,9 +729,7 @@ void TOlvexMainForm::setIdentified()
 
 void TOlvexMainForm::showManualSelection()
 {
-    runOnThreadOf(this, [this] {
-        execWindow(windows_.manualSelection);
-    });
+    runOnThreadOf(this, [this] { execWindow(windows_.manualSelection); });
 }
 
 void TOlvexMainForm::showStandByInstructions()

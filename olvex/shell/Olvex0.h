@@ -11,11 +11,11 @@
 #include "probe/ReplyState.h"
 #include "transfer/AsciiSender.h"
 
-#include <QMainWindow>
 #include <QDialog>
+#include <QMainWindow>
 
-#include <functional>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QMenu;
@@ -69,8 +69,8 @@ class TOlvexMainForm : public QMainWindow, public probe::JobHost {
     Q_OBJECT
 public:
     // Runs the creation steps: command line, settings file, port opened.
-    TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe,
-                   MainFormServices services, QWidget *parent = nullptr);
+    TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe, MainFormServices services,
+                   QWidget *parent = nullptr);
     // Writes the settings back when the port is open, then flushes and closes it.
     ~TOlvexMainForm() override;
 
@@ -91,8 +91,8 @@ public:
     void SetProbeCaption(const QByteArray &statusText, const QByteArray &serialNumber);
 
     // Launchers used by other windows (clock dialog, unattended casts).
-    void launchSendCommand();       // job 30
-    void launchUnattendedCast();    // job 40
+    void launchSendCommand();    // job 30
+    void launchUnattendedCast(); // job 40
 
     // JobHost: called from the job's thread.
     void armReplyMatcher(const QByteArray &start, const QByteArray &end, bool include) override;

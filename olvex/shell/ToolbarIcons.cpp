@@ -47,11 +47,21 @@ void drawArrow(QPainter &p, const QColor &color, bool up)
 {
     QPainterPath arrow;
     if (up) {
-        arrow.moveTo(8, 1); arrow.lineTo(14, 8); arrow.lineTo(10, 8);
-        arrow.lineTo(10, 15); arrow.lineTo(6, 15); arrow.lineTo(6, 8); arrow.lineTo(2, 8);
+        arrow.moveTo(8, 1);
+        arrow.lineTo(14, 8);
+        arrow.lineTo(10, 8);
+        arrow.lineTo(10, 15);
+        arrow.lineTo(6, 15);
+        arrow.lineTo(6, 8);
+        arrow.lineTo(2, 8);
     } else {
-        arrow.moveTo(8, 15); arrow.lineTo(14, 8); arrow.lineTo(10, 8);
-        arrow.lineTo(10, 1); arrow.lineTo(6, 1); arrow.lineTo(6, 8); arrow.lineTo(2, 8);
+        arrow.moveTo(8, 15);
+        arrow.lineTo(14, 8);
+        arrow.lineTo(10, 8);
+        arrow.lineTo(10, 1);
+        arrow.lineTo(6, 1);
+        arrow.lineTo(6, 8);
+        arrow.lineTo(2, 8);
     }
     arrow.closeSubpath();
     p.setPen(QPen(color.darker(), 1));
@@ -108,20 +118,38 @@ QIcon toolbarIcon(int slot)
         p.drawEllipse(QPointF(6, 6), 4, 4);
         p.drawLine(QPointF(9, 9), QPointF(14, 14));
         break;
-    case 1: drawArrow(p, QColor(40, 160, 60), true); break;
-    case 2: drawPlug(p, Qt::red); break;
-    case 3: drawPlug(p, QColor(0, 200, 0)); break;
-    case 4: drawArrow(p, QColor(60, 120, 220), false); break;
-    case 5: drawDisk(p, false); break;
-    case 6: drawDisk(p, true); break;
+    case 1:
+        drawArrow(p, QColor(40, 160, 60), true);
+        break;
+    case 2:
+        drawPlug(p, Qt::red);
+        break;
+    case 3:
+        drawPlug(p, QColor(0, 200, 0));
+        break;
+    case 4:
+        drawArrow(p, QColor(60, 120, 220), false);
+        break;
+    case 5:
+        drawDisk(p, false);
+        break;
+    case 6:
+        drawDisk(p, true);
+        break;
     case 7:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 30, 30));
         p.drawRect(QRectF(3, 3, 10, 10));
         break;
-    case 8: drawClock(p); break;
-    case 9: drawGear(p); break;
-    case 10: drawArrow(p, QColor(220, 140, 30), false); break;
+    case 8:
+        drawClock(p);
+        break;
+    case 9:
+        drawGear(p);
+        break;
+    case 10:
+        drawArrow(p, QColor(220, 140, 30), false);
+        break;
     case 11:
         p.setPen(QPen(Qt::darkGreen, 1.5));
         p.setBrush(Qt::NoBrush);
@@ -129,7 +157,8 @@ QIcon toolbarIcon(int slot)
             p.drawArc(QRectF(8 - r, 12 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
         p.drawLine(QPointF(8, 12), QPointF(8, 15));
         break;
-    default: break;
+    default:
+        break;
     }
     return QIcon(pixmap);
 }

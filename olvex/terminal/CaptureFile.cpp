@@ -33,13 +33,12 @@ std::optional<QString> CaptureFile::start(const QString &path)
 #ifdef Q_OS_WIN
     // Share mode: others may read the capture as it grows, but not write.
     // Creating with it fails before truncation when someone holds the file.
-    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_WRITE,
-                                FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION
-                   ? heldByOther(path)
-                   : cannotCreate(path, QStringLiteral("error %1").arg(GetLastError()));
+            ? heldByOther(path)
+            : cannotCreate(path, QStringLiteral("error %1").arg(GetLastError()));
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
     if (fd == -1) {
         CloseHandle(handle);

@@ -68,10 +68,8 @@ constexpr quint8 fontAttributeMask = Bold | Underline | Italic | Strike;
 } // namespace
 
 TerminalView::TerminalView(QWidget *parent)
-    : QAbstractScrollArea(parent)
-    , emulator_(new VtEmulator(this))
-    , captureFileName_(QStringLiteral("capture.log"))
-    , font_(defaultTerminalFont())
+    : QAbstractScrollArea(parent), emulator_(new VtEmulator(this)),
+      captureFileName_(QStringLiteral("capture.log")), font_(defaultTerminalFont())
 {
     setAccessibleName(QStringLiteral("Terminal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -331,10 +329,11 @@ void TerminalView::paintEvent(QPaintEvent *event)
     painter.fillRect(area, backgroundColor_);
 
     const int firstRow = verticalScrollBar()->value() + area.top() / cellHeight_;
-    const int endRow = std::min(VtEmulator::Rows, verticalScrollBar()->value() + area.bottom() / cellHeight_ + 1);
+    const int endRow =
+        std::min(VtEmulator::Rows, verticalScrollBar()->value() + area.bottom() / cellHeight_ + 1);
     const int firstColumn = horizontalScrollBar()->value() + int(area.left() / cellWidth_);
-    const int endColumn = std::min(VtEmulator::Columns,
-                                   horizontalScrollBar()->value() + int(area.right() / cellWidth_) + 1);
+    const int endColumn =
+        std::min(VtEmulator::Columns, horizontalScrollBar()->value() + int(area.right() / cellWidth_) + 1);
     for (int row = firstRow; row < endRow; ++row)
         paintRow(painter, row, firstColumn, endColumn);
 }
@@ -344,14 +343,15 @@ void TerminalView::paintRow(QPainter &painter, int row, int firstColumn, int end
     const bool cursorShown = cursorOn_ && emulator_->isCursorVisible() && row == paintedCursorRow_;
     const auto lookOf = [&](int column) {
         const VtCell &cell = emulator_->cell(row, column);
-        QRgb foreground = cell.pen.foreground == DefaultColor ? textColor_.rgb() : (0xFF000000u | cell.pen.foreground);
+        QRgb foreground =
+            cell.pen.foreground == DefaultColor ? textColor_.rgb() : (0xFF000000u | cell.pen.foreground);
         QRgb background = cell.pen.background == DefaultColor ? backgroundColor_.rgb()
                                                               : (0xFF000000u | cell.pen.background);
         const bool inverted = bool(cell.pen.attributes & Reverse) != selection_.contains(row, column)
-                              != (cursorShown && column == paintedCursorColumn_);
+            != (cursorShown && column == paintedCursorColumn_);
         if (inverted)
             std::swap(foreground, background);
-        return CellLook{foreground, background, quint8(cell.pen.attributes & fontAttributeMask)};
+        return CellLook {foreground, background, quint8(cell.pen.attributes & fontAttributeMask)};
     };
 
     const int y = (row - verticalScrollBar()->value()) * cellHeight_;

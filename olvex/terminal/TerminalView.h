@@ -112,8 +112,8 @@ private:
     bool active_ = true;
 
     QFont font_;
-    QColor textColor_{Qt::white};
-    QColor backgroundColor_{Qt::black};
+    QColor textColor_ {Qt::white};
+    QColor backgroundColor_ {Qt::black};
     qreal cellWidth_ = 1;
     int cellHeight_ = 1;
     int ascent_ = 0;

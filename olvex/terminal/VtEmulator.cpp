@@ -24,7 +24,7 @@ using HighByteTable = std::array<Utf8Char, 128>;
 const HighByteTable &highByteTable()
 {
     static const HighByteTable table = [] {
-        HighByteTable built{};
+        HighByteTable built {};
         for (int byte = 0x80; byte <= 0xFF; ++byte) {
             char16_t unicode = text::fromCp1252(QByteArray(1, char(byte))).at(0).unicode();
             // The five bytes Windows-1252 leaves undefined decode to C1
@@ -113,35 +113,35 @@ struct MappedKey {
 std::optional<MappedKey> libvtermKey(Qt::Key key)
 {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return MappedKey{VTermKey(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1)), true};
+        return MappedKey {VTermKey(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1)), true};
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return MappedKey{VTERM_KEY_ENTER, false};
+        return MappedKey {VTERM_KEY_ENTER, false};
     case Qt::Key_Tab:
-        return MappedKey{VTERM_KEY_TAB, false};
+        return MappedKey {VTERM_KEY_TAB, false};
     case Qt::Key_Backtab:
-        return MappedKey{VTERM_KEY_TAB, false, VTERM_MOD_SHIFT};
+        return MappedKey {VTERM_KEY_TAB, false, VTERM_MOD_SHIFT};
     case Qt::Key_Escape:
-        return MappedKey{VTERM_KEY_ESCAPE, false};
+        return MappedKey {VTERM_KEY_ESCAPE, false};
     case Qt::Key_Up:
-        return MappedKey{VTERM_KEY_UP, true};
+        return MappedKey {VTERM_KEY_UP, true};
     case Qt::Key_Down:
-        return MappedKey{VTERM_KEY_DOWN, true};
+        return MappedKey {VTERM_KEY_DOWN, true};
     case Qt::Key_Left:
-        return MappedKey{VTERM_KEY_LEFT, true};
+        return MappedKey {VTERM_KEY_LEFT, true};
     case Qt::Key_Right:
-        return MappedKey{VTERM_KEY_RIGHT, true};
+        return MappedKey {VTERM_KEY_RIGHT, true};
     case Qt::Key_Insert:
-        return MappedKey{VTERM_KEY_INS, true};
+        return MappedKey {VTERM_KEY_INS, true};
     case Qt::Key_Home:
-        return MappedKey{VTERM_KEY_HOME, true};
+        return MappedKey {VTERM_KEY_HOME, true};
     case Qt::Key_End:
-        return MappedKey{VTERM_KEY_END, true};
+        return MappedKey {VTERM_KEY_END, true};
     case Qt::Key_PageUp:
-        return MappedKey{VTERM_KEY_PAGEUP, true};
+        return MappedKey {VTERM_KEY_PAGEUP, true};
     case Qt::Key_PageDown:
-        return MappedKey{VTERM_KEY_PAGEDOWN, true};
+        return MappedKey {VTERM_KEY_PAGEDOWN, true};
     default:
         return std::nullopt;
     }
@@ -208,7 +208,7 @@ struct VtEmulator::Bridge {
 
     static int initPen(void *user)
     {
-        self(user).pen_ = VtPen{};
+        self(user).pen_ = VtPen {};
         return 1;
     }
 
@@ -236,12 +236,12 @@ struct VtEmulator::Bridge {
             setAttribute(pen, Strike, value->boolean);
             break;
         case VTERM_ATTR_FOREGROUND:
-            pen.foreground = packedColor(emulator.state_, value->color,
-                                         VTERM_COLOR_IS_DEFAULT_FG(&value->color));
+            pen.foreground =
+                packedColor(emulator.state_, value->color, VTERM_COLOR_IS_DEFAULT_FG(&value->color));
             break;
         case VTERM_ATTR_BACKGROUND:
-            pen.background = packedColor(emulator.state_, value->color,
-                                         VTERM_COLOR_IS_DEFAULT_BG(&value->color));
+            pen.background =
+                packedColor(emulator.state_, value->color, VTERM_COLOR_IS_DEFAULT_BG(&value->color));
             break;
         default:
             break;
@@ -291,9 +291,7 @@ void VtEmulator::VTermDeleter::operator()(VTerm *vt) const
 }
 
 VtEmulator::VtEmulator(QObject *parent)
-    : QObject(parent)
-    , vt_(vterm_new(Rows, Columns))
-    , screen_(Rows, Columns)
+    : QObject(parent), vt_(vterm_new(Rows, Columns)), screen_(Rows, Columns)
 {
     vterm_set_utf8(vt_.get(), 1);
     vterm_output_set_callback(vt_.get(), &Bridge::output, this);
@@ -325,7 +323,8 @@ bool VtEmulator::sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QSt
     if (const auto byte = singleByteKey(key, modifiers)) {
         pendingOutput_.append(*byte);
     } else if (const auto mapped = libvtermKey(key)) {
-        const VTermModifier mod = mapped->takesModifiers ? libvtermModifiers(modifiers) : mapped->fixedModifier;
+        const VTermModifier mod =
+            mapped->takesModifiers ? libvtermModifiers(modifiers) : mapped->fixedModifier;
         vterm_keyboard_key(vt_.get(), mapped->key, mod);
     } else {
         pendingOutput_.append(cp1252Keys(text));

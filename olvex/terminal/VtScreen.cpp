@@ -7,18 +7,14 @@
 namespace olvex::terminal {
 
 VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows)
-    , columns_(columns)
-    , cells_(std::size_t(rows) * columns)
-    , order_(rows)
-    , extents_(rows, 0)
+    : rows_(rows), columns_(columns), cells_(std::size_t(rows) * columns), order_(rows), extents_(rows, 0)
 {
     std::iota(order_.begin(), order_.end(), 0);
 }
 
 void VtScreen::put(int row, int column, char16_t character, const VtPen &pen)
 {
-    rowCells(row)[column] = VtCell{character, pen};
+    rowCells(row)[column] = VtCell {character, pen};
     int &end = extent(row);
     end = std::max(end, column + 1);
     markContent(row + 1);
@@ -45,7 +41,7 @@ void VtScreen::eraseRow(int row, int left, int right, quint32 background)
 {
     VtCell *cells = rowCells(row);
     int &end = extent(row);
-    const VtCell blank{0, VtPen{DefaultColor, background, 0}};
+    const VtCell blank {0, VtPen {DefaultColor, background, 0}};
     if (background != DefaultColor) {
         std::fill(cells + left, cells + right, blank);
         end = std::max(end, right);

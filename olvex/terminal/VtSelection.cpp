@@ -24,7 +24,7 @@ void VtSelection::clear()
 
 bool VtSelection::contains(int row, int column) const
 {
-    const VtPoint cellStart{row, column};
+    const VtPoint cellStart {row, column};
     return first() <= cellStart && cellStart < last();
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 QString flag(const char *name, bool value)
 {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name), value ? QStringLiteral("true")
-                                                                   : QStringLiteral("false"));
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name),
+                                        value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 bool isConversationCall(const QString &text)
@@ -23,15 +23,13 @@ bool isConversationCall(const QString &text)
 
 } // namespace
 
-RecordingJobHost::RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe,
-                                   MessageSink &messages, QString logDirectory)
+RecordingJobHost::RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe, MessageSink &messages,
+                                   QString logDirectory)
     : port_(port), probe_(probe), messages_(messages), logDirectory_(std::move(logDirectory)),
       replyChannel_(port, replyState_)
-{
-}
+{ }
 
-template <typename Work>
-auto RecordingJobHost::record(const QString &text, Work &&work)
+template <typename Work> auto RecordingJobHost::record(const QString &text, Work &&work)
 {
     return runOnThreadOf(this, [&] {
         {
@@ -142,9 +140,8 @@ void RecordingJobHost::EndStandBy()
 
 void RecordingJobHost::startTrafficLog(const QString &fileName)
 {
-    record(QStringLiteral("startTrafficLog(%1)").arg(fileName), [&] {
-        probe::trafficlog::start(port_.trace(), logDirectory_, fileName, messages_);
-    });
+    record(QStringLiteral("startTrafficLog(%1)").arg(fileName),
+           [&] { probe::trafficlog::start(port_.trace(), logDirectory_, fileName, messages_); });
 }
 
 void RecordingJobHost::stopTrafficLog()

@@ -80,8 +80,7 @@ public:
 
 private:
     // Runs `work` on the window thread and records `text` there.
-    template <typename Work>
-    auto record(const QString &text, Work &&work);
+    template <typename Work> auto record(const QString &text, Work &&work);
 
     comms::ComPort &port_;
     probe::CURRENTPROBE &probe_;

@@ -1,8 +1,8 @@
 #pragma once
 // How an ASCII transfer cuts a file into lines and how long each line keeps
 // the wire busy.
-#include "comms/ComPort.h"
 #include "common/Timings.h"
+#include "comms/ComPort.h"
 
 #include <QByteArray>
 

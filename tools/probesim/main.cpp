@@ -8,7 +8,7 @@
 #include <iostream>
 #include <pthread.h>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     std::string error;
     const std::optional<probesim::CommandLine> commandLine =
@@ -39,8 +39,7 @@ int main(int argc, char** argv)
     std::cout << "Probe simulator on " << simulator.devicePath();
     if (!link.empty())
         std::cout << " (link " << link << ")";
-    std::cout << "\nUse: olvex --device " << (link.empty() ? simulator.devicePath() : link)
-              << std::endl;
+    std::cout << "\nUse: olvex --device " << (link.empty() ? simulator.devicePath() : link) << std::endl;
 
     int signal = 0;
     sigwait(&endSignals, &signal);

@@ -8,9 +8,15 @@ using namespace olvex::text;
 
 TEST(ToInt, AcceptsDecimalAndBothHexadecimalForms)
 {
-    const std::pair<const char *, int> good[] = {
-        {"9600", 9600}, {"  42", 42}, {"-7", -7}, {"+3", 3}, {"$1F", 31}, {"0x1f", 31},
-        {"0X10", 16}, {"$00ffffff", 0xFFFFFF}, {"$FF000000", int(0xFF000000u)}};
+    const std::pair<const char *, int> good[] = {{"9600", 9600},
+                                                 {"  42", 42},
+                                                 {"-7", -7},
+                                                 {"+3", 3},
+                                                 {"$1F", 31},
+                                                 {"0x1f", 31},
+                                                 {"0X10", 16},
+                                                 {"$00ffffff", 0xFFFFFF},
+                                                 {"$FF000000", int(0xFF000000u)}};
     for (const auto &[text, value] : good)
         EXPECT_EQ(toInt(QString::fromLatin1(text)), value) << text;
 }

@@ -36,7 +36,7 @@ TEST_F(DataPacketTest, HandlerThatRearmsGetsTheRestOfTheSameInput)
     matcher.setEnabled(true);
     matcher.consume("CD1,2\r\nCD3,4\r\nC");
     matcher.consume("D5,6\r\n");
-    EXPECT_EQ(lines, (std::vector<QByteArray>{"1,2", "3,4", "5,6"}));
+    EXPECT_EQ(lines, (std::vector<QByteArray> {"1,2", "3,4", "5,6"}));
 }
 
 TEST_F(DataPacketTest, DisablesItselfAfterDelivering)

@@ -13,8 +13,8 @@ struct MatchCase {
     const char *name;
     PacketSettings settings;
     QByteArray stream;
-    QByteArray packet;     // expected delivery
-    QByteArray remainder;  // bytes left unconsumed after it
+    QByteArray packet;    // expected delivery
+    QByteArray remainder; // bytes left unconsumed after it
 };
 
 void PrintTo(const MatchCase &c, std::ostream *os)
@@ -51,8 +51,11 @@ const std::vector<MatchCase> &cases()
         {"OverlappingEnd", {"ER", "000", 0, true}, "ER 0 00 0000", "ER 0 00 000", "0"},
         {"RepeatedPrefixStart", {"aab", "!", 0, false}, "aaaabX!", "X", ""},
         {"RefusalNeverCompletes", {"ER", "000", 0, true}, "\r\nER 003\r\n", "", ""},
-        {"TypeFromIdentityBlock", {"LUMEN KAROS:", "\r", 0, false},
-         "\r\nLUMEN KAROS: 427Qx\r\nRevision: 8.0\r\n", " 427Qx", "\nRevision: 8.0\r\n"},
+        {"TypeFromIdentityBlock",
+         {"LUMEN KAROS:", "\r", 0, false},
+         "\r\nLUMEN KAROS: 427Qx\r\nRevision: 8.0\r\n",
+         " 427Qx",
+         "\nRevision: 8.0\r\n"},
         {"FixedSizeBlockAnyByte", {"", "", 4, true}, "\x01\x02\x03\x04\x05", "\x01\x02\x03\x04", "\x05"},
         {"FixedSizeAfterStart", {"SS", "", 3, false}, "..SSabcdef", "abc", "def"},
         {"HighBytesKept", {"SN ", "\r\n", 0, false}, "SN \xe9\x80\xff\r\n", "\xe9\x80\xff", ""},
@@ -60,7 +63,7 @@ const std::vector<MatchCase> &cases()
     return all;
 }
 
-class PacketMatcherSplits : public ::testing::TestWithParam<MatchCase> {};
+class PacketMatcherSplits : public ::testing::TestWithParam<MatchCase> { };
 
 } // namespace
 

@@ -53,11 +53,15 @@ TEST(PortChoices, ListTheMachinesPortsAndAlwaysTheConfiguredOne)
     const QString com3 = ComPort::systemNameForNumber(3);
     const std::vector<ChoicesCase> cases = {
         {"system names map back to numbers, others stay devices",
-         {com3, "/dev/ttyUSB0", com1}, numbered(1), {"1", "3", "/dev/ttyUSB0"}},
+         {com3, "/dev/ttyUSB0", com1},
+         numbered(1),
+         {"1", "3", "/dev/ttyUSB0"}},
         {"configured number the machine does not list", {com1}, numbered(5), {"1", "5"}},
         {"configured device the machine does not list", {com1}, device("/dev/pts/4"), {"1", "/dev/pts/4"}},
         {"configured device that is a numbered port's name stays as configured",
-         {com1, com3}, device(com1), {"3", com1}},
+         {com1, com3},
+         device(com1),
+         {"3", com1}},
         {"nothing on the machine", {}, numbered(2), {"2"}},
     };
     for (const ChoicesCase &c : cases)

@@ -63,8 +63,11 @@ std::vector<NamedSettings> sampleSettings()
     odd.parity = Parity::Odd;
     odd.baudRate = 57600;
 
-    return {{"defaults", PortSettings{}}, {"slow numbered port", slow}, {"device path", device},
-            {"rate outside the list", unusualRate}, {"odd parity", odd}};
+    return {{"defaults", PortSettings {}},
+            {"slow numbered port", slow},
+            {"device path", device},
+            {"rate outside the list", unusualRate},
+            {"odd parity", odd}};
 }
 
 template <typename W> W *field(const PortOptionsDialog &dialog, const char *name)
@@ -88,9 +91,10 @@ TEST_F(PortOptionsDialogTest, StartsWithTheDefaultsAndTheStandardChoices)
 {
     PortOptionsDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), "Com Port Options");
-    EXPECT_EQ(dialog.settings(), PortSettings{});
-    EXPECT_EQ(itemTexts(field<QComboBox>(dialog, "ComboBaud")),
-              QStringList({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_EQ(dialog.settings(), PortSettings {});
+    EXPECT_EQ(
+        itemTexts(field<QComboBox>(dialog, "ComboBaud")),
+        QStringList({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(itemTexts(field<QComboBox>(dialog, "ComboParity")),
               QStringList({"None", "Odd", "Even", "Mark", "Space"}));
     EXPECT_EQ(itemTexts(field<QComboBox>(dialog, "ComboDataBits")), QStringList({"8", "7", "6", "5"}));
@@ -126,7 +130,8 @@ TEST_F(PortOptionsDialogTest, SoftwareFlowBoxesMapOntoTheFourModes)
         transmit->setChecked(c.transmit);
         receive->setChecked(c.receive);
         EXPECT_EQ(dialog.settings().softwareFlow, c.flow);
-        EXPECT_EQ(xon->isEnabled(), c.flow != SoftwareFlow::None) << "XON/XOFF matter only with software flow";
+        EXPECT_EQ(xon->isEnabled(), c.flow != SoftwareFlow::None)
+            << "XON/XOFF matter only with software flow";
 
         PortSettings loaded;
         loaded.softwareFlow = c.flow;
@@ -167,11 +172,13 @@ TEST_F(PortOptionsDialogTest, FieldsAreNamedByTheirLabelsAndBoxesByTheirCaptions
 {
     PortOptionsDialog dialog;
     testsupport::expectFieldsNamedByTheirLabels(
-        dialog, {"ComboPort", "ComboBaud", "ComboParity", "ComboDataBits", "ComboStopBits", "SpinXon", "SpinXoff"});
-    const std::vector<std::pair<const char *, QString>> boxes = {{"CheckDtrDsr", "DTR/DSR"},
-                                                                 {"CheckRtsCts", "RTS/CTS"},
-                                                                 {"CheckSoftwareTransmit", "Software transmit"},
-                                                                 {"CheckSoftwareReceive", "Software receive"}};
+        dialog,
+        {"ComboPort", "ComboBaud", "ComboParity", "ComboDataBits", "ComboStopBits", "SpinXon", "SpinXoff"});
+    const std::vector<std::pair<const char *, QString>> boxes = {
+        {"CheckDtrDsr", "DTR/DSR"},
+        {"CheckRtsCts", "RTS/CTS"},
+        {"CheckSoftwareTransmit", "Software transmit"},
+        {"CheckSoftwareReceive", "Software receive"}};
     for (const auto &[name, caption] : boxes)
         EXPECT_EQ(testsupport::accessibleName(field<QCheckBox>(dialog, name)), caption) << name;
 }

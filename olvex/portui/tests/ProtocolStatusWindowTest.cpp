@@ -1,10 +1,10 @@
 #include "portui/ProtocolStatusWindow.h"
 
 #include "portui/tests/Accessibility.h"
-#include "testsupport/TestApplication.h"
-#include "transfer/AsciiSender.h"
 #include "testsupport/PseudoTerminal.h"
+#include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
+#include "transfer/AsciiSender.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -62,7 +62,7 @@ protected:
     testsupport::PseudoTerminal far;
     comms::ComPort port;
     AsciiSender sender;
-    ProtocolStatusWindow window{sender};
+    ProtocolStatusWindow window {sender};
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "common/Timings.h"
 #include "portui/StatusLight.h"
 #include "portui/tests/Accessibility.h"
-#include "testsupport/TestApplication.h"
 #include "testsupport/PseudoTerminal.h"
+#include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
 
     testsupport::PseudoTerminal far;
     comms::ComPort port;
-    LineStatusMonitor monitor{port};
+    LineStatusMonitor monitor {port};
     StatusLights lights;
 };
 
@@ -81,12 +81,9 @@ TEST_F(StatusLightsTest, ModemLightsShowEachLineOnlyWhenTheStatusIsAvailable)
         QString lit;
     };
     const std::vector<Case> cases = {
-        {{true, true, false, false}, "DSR"},
-        {{true, false, true, false}, "CTS"},
-        {{true, false, false, true}, "DCD"},
-        {{true, true, true, true}, "DSR CTS DCD"},
-        {{false, true, true, true}, ""},
-        {{true, false, false, false}, ""},
+        {{true, true, false, false}, "DSR"}, {{true, false, true, false}, "CTS"},
+        {{true, false, false, true}, "DCD"}, {{true, true, true, true}, "DSR CTS DCD"},
+        {{false, true, true, true}, ""},     {{true, false, false, false}, ""},
     };
     monitor.setMonitoring(true);
     for (const Case &c : cases) {
@@ -107,7 +104,8 @@ TEST_F(StatusLightsTest, OnAPseudoTerminalModemLightsStayDarkAndTrafficFlashes)
     // flash end before the test looks.
     bool txLitOnSend = false;
     bool rxLitOnReceive = false;
-    QObject::connect(&monitor, &LineStatusMonitor::sent, [&] { txLitOnSend = light("ApdStatusLightTX").isLit(); });
+    QObject::connect(&monitor, &LineStatusMonitor::sent,
+                     [&] { txLitOnSend = light("ApdStatusLightTX").isLit(); });
     QObject::connect(&monitor, &LineStatusMonitor::received,
                      [&] { rxLitOnReceive = light("ApdStatusLightRX").isLit(); });
 

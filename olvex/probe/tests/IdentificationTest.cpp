@@ -42,13 +42,13 @@ void PrintTo(const ProbeIdentity &id, std::ostream *out)
 {
     *out << "{fw '" << id.firmware.toStdString() << "', type " << id.probeType << " '"
          << id.typeText.toStdString() << "', product '" << id.product.toStdString() << "', rev "
-         << id.revision << " '" << id.revisionText.toStdString() << "', serial '"
-         << id.serial.toStdString() << "'}";
+         << id.revision << " '" << id.revisionText.toStdString() << "', serial '" << id.serial.toStdString()
+         << "'}";
 }
 
 ProbeIdentity identityOf(const CURRENTPROBE &probe)
 {
-    return {probe.FwVersionText(), probe.ProbeType(),  probe.TypeText(),     probe.ProductCode(),
+    return {probe.FwVersionText(), probe.ProbeType(),      probe.TypeText(),    probe.ProductCode(),
             probe.HwRevision(),    probe.HwRevisionText(), probe.SerialNumber()};
 }
 
@@ -64,9 +64,9 @@ void store(const ProbeIdentity &id, CURRENTPROBE &probe)
 }
 
 // What an earlier identification left in the record.
-const ProbeIdentity Earlier{"1.0", 1, "old", "old", 1.5, "1.5", "old"};
+const ProbeIdentity Earlier {"1.0", 1, "old", "old", 1.5, "1.5", "old"};
 // What the simulated probe says by default.
-const ProbeIdentity Simulated{" 9.0", 427, " 427Qx", " 427Qx", 8.0, "8.0", "10234"};
+const ProbeIdentity Simulated {" 9.0", 427, " 427Qx", " 427Qx", 8.0, "8.0", "10234"};
 
 // Earlier, with the fields of the first `steps` identification steps
 // (firmware, type, product, revision, serial) as the probe gave them.
@@ -90,13 +90,12 @@ ProbeIdentity storedUpTo(int steps)
     return id;
 }
 
-const Texts StartActions{"setUpgradeCommandEnabled(false)", "setProbeCommandsEnabled(false)",
-                         "setTerminalInputEnabled(false)", "ShowStandBy",
-                         "startTrafficLog(detect.log)"};
+const Texts StartActions {"setUpgradeCommandEnabled(false)", "setProbeCommandsEnabled(false)",
+                          "setTerminalInputEnabled(false)", "ShowStandBy", "startTrafficLog(detect.log)"};
 
 Texts endActions(bool upgradeEnabled)
 {
-    Texts actions{"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
+    Texts actions {"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
     if (upgradeEnabled)
         actions.push_back("setUpgradeCommandEnabled(true)");
     actions.insert(actions.end(), {"EndStandBy", "stopTrafficLog"});
@@ -141,7 +140,7 @@ TEST_F(Identification, FillsTheRecordAndRestoresTheWindow)
     EXPECT_EQ(identityOf(probe), Simulated);
     EXPECT_EQ(probe.Description(), "LK 427Qx - FW version 9.0 - Product code  427Qx - Hw revision 8.0");
     EXPECT_EQ(probe.Identified(), 1);
-    EXPECT_EQ(commandNames(), (Strings{"STATUS", "FR", "PI", "PI", "PI", "SN", "VT"}));
+    EXPECT_EQ(commandNames(), (Strings {"STATUS", "FR", "PI", "PI", "PI", "SN", "VT"}));
     EXPECT_TRUE(messages.texts().empty());
 
     Texts expected = StartActions;
@@ -165,8 +164,7 @@ TEST_F(Identification, SilentProbeGetsItsPortResetThenTheQuestion)
     for (const auto &call : host.calls())
         if (call.text == "write" || call.text == "TogglePort")
             writesAndResets.push_back(call.text);
-    EXPECT_EQ(writesAndResets,
-              (Texts{"write", "write", "TogglePort", "TogglePort", "write", "write"}));
+    EXPECT_EQ(writesAndResets, (Texts {"write", "write", "TogglePort", "TogglePort", "write", "write"}));
     EXPECT_TRUE(port.isOpen());
     expectQuestionLast();
     EXPECT_EQ(messages.texts().size(), 1u);
@@ -180,7 +178,7 @@ TEST_F(Identification, ProbeThatWakesUpAfterThePortResetIsIdentified)
     simulator.silence("STATUS", 2);
     ASSERT_TRUE(runJob(10));
 
-    EXPECT_EQ(commandNames(), (Strings{"STATUS", "STATUS", "STATUS", "FR", "PI", "PI", "PI", "SN", "VT"}));
+    EXPECT_EQ(commandNames(), (Strings {"STATUS", "STATUS", "STATUS", "FR", "PI", "PI", "PI", "SN", "VT"}));
     const Texts actions = host.actions();
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "TogglePort"), 2);
     EXPECT_EQ(identityOf(probe), Simulated) << "the reopened port carries the conversation";
@@ -194,8 +192,7 @@ struct FailureCase {
     QString messageBefore; // shown before the question; empty: none
 };
 
-class IdentificationFailure : public Identification,
-                              public ::testing::WithParamInterface<FailureCase> {};
+class IdentificationFailure : public Identification, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(IdentificationFailure, AsksTheQuestionAndKeepsWhatEarlierStepsStored)
 {
@@ -221,18 +218,18 @@ TEST_P(IdentificationFailure, AsksTheQuestionAndKeepsWhatEarlierStepsStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, IdentificationFailure,
-    ::testing::Values(
-        FailureCase{"FirmwareSilent", [](auto &sim) { sim.silence("FR"); }, 0, {}},
-        FailureCase{"FirmwareNotANumber", [](auto &sim) { sim.setFirmware(" 9.x"); }, 0,
-                    "Invalid firmware version:  9.x"},
-        FailureCase{"TypeSilentWithNewFirmware", [](auto &sim) { sim.setAnswersPi(false); }, 1, {}},
-        FailureCase{"TypeNeitherModelNorNumber", [](auto &sim) { sim.setType(" 5x"); }, 1,
-                    "Invalid product name:  5x"},
-        FailureCase{"ProductSilent", [](auto &sim) { answerPiOnly(sim, 1); }, 2, {}},
-        FailureCase{"RevisionSilent", [](auto &sim) { answerPiOnly(sim, 2); }, 3, {}},
-        FailureCase{"RevisionNotANumber", [](auto &sim) { sim.setRevision(" x.0"); }, 3,
-                    "Invalid hardware revison:  x.0"},
-        FailureCase{"SerialSilent", [](auto &sim) { sim.silence("SN"); }, 4, {}}),
+    ::testing::Values(FailureCase {"FirmwareSilent", [](auto &sim) { sim.silence("FR"); }, 0, {}},
+                      FailureCase {"FirmwareNotANumber", [](auto &sim) { sim.setFirmware(" 9.x"); }, 0,
+                                   "Invalid firmware version:  9.x"},
+                      FailureCase {
+                          "TypeSilentWithNewFirmware", [](auto &sim) { sim.setAnswersPi(false); }, 1, {}},
+                      FailureCase {"TypeNeitherModelNorNumber", [](auto &sim) { sim.setType(" 5x"); }, 1,
+                                   "Invalid product name:  5x"},
+                      FailureCase {"ProductSilent", [](auto &sim) { answerPiOnly(sim, 1); }, 2, {}},
+                      FailureCase {"RevisionSilent", [](auto &sim) { answerPiOnly(sim, 2); }, 3, {}},
+                      FailureCase {"RevisionNotANumber", [](auto &sim) { sim.setRevision(" x.0"); }, 3,
+                                   "Invalid hardware revison:  x.0"},
+                      FailureCase {"SerialSilent", [](auto &sim) { sim.silence("SN"); }, 4, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Identification, YesToTheQuestionOpensTheManualSelection)
@@ -243,7 +240,7 @@ TEST_F(Identification, YesToTheQuestionOpensTheManualSelection)
     ASSERT_TRUE(runJob(10));
 
     const Texts actions = host.actions();
-    Texts tail{"showManualSelection"};
+    Texts tail {"showManualSelection"};
     const Texts end = endActions(true);
     tail.insert(tail.end(), end.begin(), end.end());
     EXPECT_TRUE(endsWith(actions, tail)) << "the selection comes before the end actions";
@@ -273,7 +270,7 @@ struct FirmwareCase {
     ProbeIdentity expected;
 };
 
-class OldFirmware : public Identification, public ::testing::WithParamInterface<FirmwareCase> {};
+class OldFirmware : public Identification, public ::testing::WithParamInterface<FirmwareCase> { };
 
 TEST_P(OldFirmware, StandsInForWhatThePiCommandCannotTell)
 {
@@ -298,11 +295,14 @@ TEST_P(OldFirmware, StandsInForWhatThePiCommandCannotTell)
 INSTANTIATE_TEST_SUITE_P(
     Versions, OldFirmware,
     ::testing::Values(
-        FirmwareCase{"BelowSevenWithSilentPi", " 6.9", false, true,
-                     {" 6.9", 427, "427", "", 5.0, "5.0", "old"}},
-        FirmwareCase{"BelowSevenWithAnsweringPi", " 6.9", true, true,
-                     {" 6.9", 431, " 431Qx", " 431Qx", 2.0, "2.0", "10234"}},
-        FirmwareCase{"SevenIsNew", " 7.0", false, false, {" 7.0", 1, "old", "old", 1.5, "1.5", "old"}}),
+        FirmwareCase {
+            "BelowSevenWithSilentPi", " 6.9", false, true, {" 6.9", 427, "427", "", 5.0, "5.0", "old"}},
+        FirmwareCase {"BelowSevenWithAnsweringPi",
+                      " 6.9",
+                      true,
+                      true,
+                      {" 6.9", 431, " 431Qx", " 431Qx", 2.0, "2.0", "10234"}},
+        FirmwareCase {"SevenIsNew", " 7.0", false, false, {" 7.0", 1, "old", "old", 1.5, "1.5", "old"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TypeCase {
@@ -311,7 +311,7 @@ struct TypeCase {
     int probeType;
 };
 
-class TypeReply : public Identification, public ::testing::WithParamInterface<TypeCase> {};
+class TypeReply : public Identification, public ::testing::WithParamInterface<TypeCase> { };
 
 TEST_P(TypeReply, NamesTheProbeTypeAndIsKeptAsDelivered)
 {
@@ -324,10 +324,10 @@ TEST_P(TypeReply, NamesTheProbeTypeAndIsKeptAsDelivered)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TypeReply,
-                         ::testing::Values(TypeCase{"WgBeforeOtherCodes", " WG 431Qx", 413},
-                                           TypeCase{"HighTemperature411", " 411Qx HT", 411},
-                                           TypeCase{"Model420", " 420", 420},
-                                           TypeCase{"PlainNumber", " 428", 428}),
+                         ::testing::Values(TypeCase {"WgBeforeOtherCodes", " WG 431Qx", 413},
+                                           TypeCase {"HighTemperature411", " 411Qx HT", 411},
+                                           TypeCase {"Model420", " 420", 420},
+                                           TypeCase {"PlainNumber", " 428", 428}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Identification, NumbersTakeTheLocaleDecimalSeparator)
@@ -366,11 +366,21 @@ QByteArray unescape(const QByteArray &text)
         }
         const char kind = text[++i];
         switch (kind) {
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'x': out += char(text.mid(i + 1, 2).toInt(nullptr, 16)); i += 2; break;
-        default: out += kind;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'x':
+            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+            break;
+        default:
+            out += kind;
         }
     }
     return out;
@@ -423,10 +433,11 @@ TEST_F(Identification, TrafficLogHoldsTheLastIdentificationInOrder)
     simulator.silence("STATUS", 1); // a retry shows up in the log as well
     ASSERT_TRUE(runJob(10));
 
-    const std::vector<TrafficRun> logged = runsInLog(testsupport::readFile(logDirectory.filePath("detect.log")));
+    const std::vector<TrafficRun> logged =
+        runsInLog(testsupport::readFile(logDirectory.filePath("detect.log")));
     EXPECT_EQ(logged, runsOnWire(simulator));
     ASSERT_FALSE(logged.empty());
-    EXPECT_EQ(logged.front(), (TrafficRun{'T', "\x14\x14"}));
+    EXPECT_EQ(logged.front(), (TrafficRun {'T', "\x14\x14"}));
 }
 
 TEST_F(Identification, LockedTrafficLogIsReportedAndTheJobRunsWithoutIt)
@@ -444,8 +455,7 @@ TEST_F(Identification, LockedTrafficLogIsReportedAndTheJobRunsWithoutIt)
     ::close(holder);
     ASSERT_TRUE(ran);
 
-    ASSERT_EQ(messages.texts(),
-              Texts{"Cannot access " + path + ". Log file will not be written"});
+    ASSERT_EQ(messages.texts(), Texts {"Cannot access " + path + ". Log file will not be written"});
     EXPECT_EQ(messages.shown().front().title, "Error");
     EXPECT_EQ(messages.shown().front().icon, MessageIcon::Stop);
     EXPECT_EQ(probe.Identified(), 1);
@@ -463,8 +473,8 @@ TEST_F(Identification, PortVanishingMidJobEndsItAtOnce)
     unplug.join();
     ASSERT_TRUE(ran);
 
-    EXPECT_EQ(messages.texts(), Texts{JobFailed}) << "no manual-selection question";
-    EXPECT_EQ(commandNames(), Strings{"STATUS"});
+    EXPECT_EQ(messages.texts(), Texts {JobFailed}) << "no manual-selection question";
+    EXPECT_EQ(commandNames(), Strings {"STATUS"});
     EXPECT_FALSE(contains(host.actions(), "TogglePort")) << "a lost port is not reset";
     EXPECT_TRUE(endsWith(host.actions(), endActions(false)));
     EXPECT_EQ(identityOf(probe), Earlier);

@@ -37,7 +37,7 @@ protected:
 
     CURRENTPROBE probe;
     testsupport::ScriptedMessages messages;
-    TManualSel dialog{probe, messages};
+    TManualSel dialog {probe, messages};
 };
 
 } // namespace
@@ -68,7 +68,7 @@ TEST_F(ManualSelection, AcceptWithoutAChoiceIsRefused)
     dialog.show();
     click("Button1");
 
-    ASSERT_EQ(messages.texts(), std::vector<QString>{"No selection"});
+    ASSERT_EQ(messages.texts(), std::vector<QString> {"No selection"});
     EXPECT_EQ(messages.shown().front().title, "Error");
     EXPECT_EQ(messages.shown().front().icon, MessageIcon::Stop);
     EXPECT_TRUE(dialog.isVisible());
@@ -90,8 +90,7 @@ void PrintTo(const AcceptCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class ManualSelectionAccept : public ManualSelection,
-                              public ::testing::WithParamInterface<AcceptCase> {};
+class ManualSelectionAccept : public ManualSelection, public ::testing::WithParamInterface<AcceptCase> { };
 
 TEST_P(ManualSelectionAccept, StoresTheVariantAndKeepsProductAndSerial)
 {
@@ -113,12 +112,12 @@ TEST_P(ManualSelectionAccept, StoresTheVariantAndKeepsProductAndSerial)
     EXPECT_TRUE(messages.texts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ManualSelectionAccept,
-    ::testing::Values(AcceptCase{"WG57", 15, QLocale::c(), 413, "WG/57", 2.0, "8.0"},
-                      AcceptCase{"Old427WithComma", 1, QLocale(QLocale::German, QLocale::Germany),
-                                 427, "427", 5.0, "6,9"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ManualSelectionAccept,
+                         ::testing::Values(AcceptCase {"WG57", 15, QLocale::c(), 413, "WG/57", 2.0, "8.0"},
+                                           AcceptCase {"Old427WithComma", 1,
+                                                       QLocale(QLocale::German, QLocale::Germany), 427, "427",
+                                                       5.0, "6,9"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ManualSelection, CancelLeavesTheRecordAlone)
 {

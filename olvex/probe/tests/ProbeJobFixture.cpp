@@ -84,14 +84,14 @@ std::vector<std::chrono::steady_clock::time_point> ProbeJobTest::callTimes(const
 void answerPiOnly(probesim::ProbeSimulator &simulator, int answered)
 {
     auto count = std::make_shared<int>(0);
-    simulator.setCommandHandler("PI", [&simulator, count, answered](const probesim::Command &)
-                                          -> std::optional<std::string> {
-        if ((*count)++ >= answered)
-            return std::nullopt;
-        const probesim::Identity id = simulator.identity();
-        return "\r\nLUMEN KAROS:" + id.type + "\r\nRevision:" + id.revision
-            + "\r\nProduct code:" + id.product + "\r\n";
-    });
+    simulator.setCommandHandler(
+        "PI", [&simulator, count, answered](const probesim::Command &) -> std::optional<std::string> {
+            if ((*count)++ >= answered)
+                return std::nullopt;
+            const probesim::Identity id = simulator.identity();
+            return "\r\nLUMEN KAROS:" + id.type + "\r\nRevision:" + id.revision
+                + "\r\nProduct code:" + id.product + "\r\n";
+        });
 }
 
 } // namespace olvex::probe::tests

@@ -47,19 +47,22 @@ protected:
     // of them is never less than the job waited in between.
     std::vector<std::chrono::steady_clock::time_point> callTimes(const QString &prefix) const;
 
-    static constexpr std::chrono::milliseconds Patience{60000};
+    static constexpr std::chrono::milliseconds Patience {60000};
 
     QTemporaryDir logDirectory;
     probesim::ProbeSimulator simulator;
     comms::ComPort port;
     testsupport::ScriptedMessages messages;
     CURRENTPROBE probe;
-    testsupport::RecordingJobHost host{port, probe, messages, logDirectory.path()};
+    testsupport::RecordingJobHost host {port, probe, messages, logDirectory.path()};
 };
 
 // Table cases carry a name; a failing case prints it, not its bytes.
 template <typename Case>
-    requires requires(const Case &c) { c.name; }
+requires requires(const Case &c)
+{
+    c.name;
+}
 void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
@@ -70,9 +73,9 @@ void answerPiOnly(probesim::ProbeSimulator &simulator, int answered);
 
 // The conventional texts of the job's messages.
 inline const QString JobFailed = QStringLiteral("Error while talking with probe");
-inline const QString ManualSelectionQuestion = QStringLiteral(
-    "Due to communication problems the Probe Firmware and Hardware\n"
-    "release can not be automatically detected.\n"
-    "Do you like to manually select your probe type to complete the identification process ?");
+inline const QString ManualSelectionQuestion =
+    QStringLiteral("Due to communication problems the Probe Firmware and Hardware\n"
+                   "release can not be automatically detected.\n"
+                   "Do you like to manually select your probe type to complete the identification process ?");
 
 } // namespace olvex::probe::tests

@@ -61,9 +61,8 @@ TEST_F(SendAndWait, ServiceStepsReachThePasswordPrompt)
     simulator.setBareWordHandler("SERV", [](const probesim::Command &) {
         return std::optional<std::string>("\r\nFWUP mode\r\ncmd>");
     });
-    simulator.setBareWordHandler("FWUP", [](const probesim::Command &) {
-        return std::optional<std::string>("\r\nPassWord <<");
-    });
+    simulator.setBareWordHandler(
+        "FWUP", [](const probesim::Command &) { return std::optional<std::string>("\r\nPassWord <<"); });
     ProbeDialogue dialogue(host, host.replyState(), probe, stop);
     std::optional<QByteArray> service, entry;
     ASSERT_TRUE(runOnWorker([&] {
@@ -90,7 +89,7 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
 {
     // The simulator notes a byte's time when its thread gets to it, which a
     // busy machine may delay; bounds between two such times allow for it.
-    constexpr std::chrono::milliseconds wakeUpSlack{50};
+    constexpr std::chrono::milliseconds wakeUpSlack {50};
     timing::setTestScale(1.0);
     probe.SetCommand("TS 2024/01/02 03:04:05\n");
     ASSERT_TRUE(runJob(30));
@@ -99,7 +98,7 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
     const std::vector<probesim::TimedByte> received = simulator.receivedBytes();
     const std::vector<probesim::TimedByte> sent = simulator.sentBytes();
     std::vector<Clock::time_point> arms;
-    Clock::time_point firstEndAction{};
+    Clock::time_point firstEndAction {};
     for (const auto &call : host.calls()) {
         if (call.text.startsWith("armReplyMatcher"))
             arms.push_back(call.at);
@@ -109,7 +108,7 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
     ASSERT_EQ(arms.size(), 3u);
 
     // The three commands on the wire, and the reply that ended each step.
-    const std::vector<std::size_t> lengths{1, std::size_t(probe.Command().size()), 3};
+    const std::vector<std::size_t> lengths {1, std::size_t(probe.Command().size()), 3};
     std::size_t next = 0;
     std::vector<Clock::time_point> replyEnds;
     std::vector<Clock::time_point> commandStarts;
@@ -123,11 +122,11 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
         EXPECT_GE(last - arms[step], timing::BeforeCommand + timing::BetweenBytes * lengths[step]);
 
         const auto stepEnd = step + 1 < arms.size() ? arms[step + 1] : Clock::time_point::max();
-        Clock::time_point replyEnd{};
+        Clock::time_point replyEnd {};
         for (const auto &b : sent)
             if (b.at > last && b.at < stepEnd)
                 replyEnd = b.at;
-        ASSERT_NE(replyEnd, Clock::time_point{}) << "the step got its reply";
+        ASSERT_NE(replyEnd, Clock::time_point {}) << "the step got its reply";
         replyEnds.push_back(replyEnd);
         next += lengths[step];
     }
@@ -135,7 +134,8 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
 
     std::vector<double> gaps;
     for (std::size_t i = 2; i < 1 + lengths[1]; ++i)
-        gaps.push_back(std::chrono::duration<double, std::milli>(received[i].at - received[i - 1].at).count());
+        gaps.push_back(
+            std::chrono::duration<double, std::milli>(received[i].at - received[i - 1].at).count());
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_GE(gaps[gaps.size() / 2], 4.5) << "typical gap between the bytes of the command, ms";
 

@@ -19,14 +19,14 @@ Texts startActions(bool upgradeEnabled)
     Texts actions;
     if (upgradeEnabled)
         actions.push_back("setUpgradeCommandEnabled(false)");
-    actions.insert(actions.end(), {"ShowStandBy", "setProbeCommandsEnabled(false)",
-                                   "setTerminalInputEnabled(false)"});
+    actions.insert(actions.end(),
+                   {"ShowStandBy", "setProbeCommandsEnabled(false)", "setTerminalInputEnabled(false)"});
     return actions;
 }
 
 Texts endActions(bool upgradeEnabled)
 {
-    Texts actions{"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
+    Texts actions {"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
     if (upgradeEnabled)
         actions.push_back("setUpgradeCommandEnabled(true)");
     actions.push_back("EndStandBy");
@@ -62,7 +62,7 @@ TEST_F(ShortJob, SendCommandAsksStatusSendsTheCommandAndWaitsForThePrompt)
     host.setUpgradeEnabled(true);
     ASSERT_TRUE(runJob(30));
 
-    EXPECT_EQ(commandNames(), (Strings{"STATUS", "TS", "VT"}));
+    EXPECT_EQ(commandNames(), (Strings {"STATUS", "TS", "VT"}));
     EXPECT_EQ(simulator.commands()[1].text, "TS 2024/01/02 03:04:05");
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(host.actions(), joined(startActions(true), endActions(true)));
@@ -75,7 +75,7 @@ struct UpgradeCase {
     bool identified;
 };
 
-class SendCommandUpgrade : public ShortJob, public ::testing::WithParamInterface<UpgradeCase> {};
+class SendCommandUpgrade : public ShortJob, public ::testing::WithParamInterface<UpgradeCase> { };
 
 TEST_P(SendCommandUpgrade, ComesBackOnlyIfItWasThereAtTheStart)
 {
@@ -87,9 +87,9 @@ TEST_P(SendCommandUpgrade, ComesBackOnlyIfItWasThereAtTheStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SendCommandUpgrade,
-                         ::testing::Values(UpgradeCase{"Enabled", true, true},
-                                           UpgradeCase{"DisabledNoProbe", false, false},
-                                           UpgradeCase{"DisabledThoughIdentified", false, true}),
+                         ::testing::Values(UpgradeCase {"Enabled", true, true},
+                                           UpgradeCase {"DisabledNoProbe", false, false},
+                                           UpgradeCase {"DisabledThoughIdentified", false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -98,7 +98,7 @@ struct RefusalCase {
     Strings sent;
 };
 
-class Refusal : public ShortJob, public ::testing::WithParamInterface<RefusalCase> {};
+class Refusal : public ShortJob, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(Refusal, AnotherCodeThanZeroIsWaitedOutAsATimeOut)
 {
@@ -106,14 +106,14 @@ TEST_P(Refusal, AnotherCodeThanZeroIsWaitedOutAsATimeOut)
     ASSERT_TRUE(runJob(30));
 
     EXPECT_EQ(commandNames(), GetParam().sent);
-    EXPECT_EQ(messages.texts(), Texts{JobFailed});
+    EXPECT_EQ(messages.texts(), Texts {JobFailed});
     EXPECT_EQ(messages.shown().front().title, "Message Box");
     EXPECT_EQ(host.actions(), joined(startActions(false), endActions(false)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, Refusal,
-                         ::testing::Values(RefusalCase{"Status", "STATUS", {"STATUS", "STATUS"}},
-                                           RefusalCase{"Command", "TS", {"STATUS", "TS", "TS"}}),
+                         ::testing::Values(RefusalCase {"Status", "STATUS", {"STATUS", "STATUS"}},
+                                           RefusalCase {"Command", "TS", {"STATUS", "TS", "TS"}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct CastCase {
@@ -122,7 +122,7 @@ struct CastCase {
     Strings sent;
 };
 
-class UnattendedCast : public ShortJob, public ::testing::WithParamInterface<CastCase> {};
+class UnattendedCast : public ShortJob, public ::testing::WithParamInterface<CastCase> { };
 
 TEST_P(UnattendedCast, SendsThePendingPreCommandThenTheCommandThenShowsTheInstructions)
 {
@@ -138,8 +138,8 @@ TEST_P(UnattendedCast, SendsThePendingPreCommandThenTheCommandThenShowsTheInstru
 }
 
 INSTANTIATE_TEST_SUITE_P(PreCommand, UnattendedCast,
-                         ::testing::Values(CastCase{"NotPending", 0, {"STATUS", "LP"}},
-                                           CastCase{"Pending", 1, {"STATUS", "UE", "LP"}}),
+                         ::testing::Values(CastCase {"NotPending", 0, {"STATUS", "LP"}},
+                                           CastCase {"Pending", 1, {"STATUS", "UE", "LP"}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ShortJob, FailedPreCommandIsNoLongerPending)
@@ -149,9 +149,9 @@ TEST_F(ShortJob, FailedPreCommandIsNoLongerPending)
     simulator.refuse("UE", "003");
     ASSERT_TRUE(runJob(40));
 
-    EXPECT_EQ(commandNames(), (Strings{"STATUS", "UE", "UE"}));
+    EXPECT_EQ(commandNames(), (Strings {"STATUS", "UE", "UE"}));
     EXPECT_EQ(probe.PreCommandPending(), 0);
-    EXPECT_EQ(messages.texts(), Texts{JobFailed});
+    EXPECT_EQ(messages.texts(), Texts {JobFailed});
     EXPECT_FALSE(contains(host.actions(), "showStandByInstructions"));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ShortJob, StopCastTriesFourTimesWithItsPauses)
     simulator.silence("SO", 3);
     ASSERT_TRUE(runJob(50));
 
-    EXPECT_EQ(commandNames(), (Strings{"SO", "SO", "SO", "SO", "VT"}));
+    EXPECT_EQ(commandNames(), (Strings {"SO", "SO", "SO", "SO", "VT"}));
     EXPECT_TRUE(messages.texts().empty());
     const auto attempts = callTimes("armReplyMatcher(ER)");
     ASSERT_EQ(attempts.size(), 4u);
@@ -179,7 +179,7 @@ TEST_F(ShortJob, StopCastGivesUpAfterFourSilentAttempts)
     ASSERT_TRUE(runJob(50));
 
     EXPECT_EQ(commandNames(), Strings(4, "SO"));
-    EXPECT_EQ(messages.texts(), Texts{JobFailed});
+    EXPECT_EQ(messages.texts(), Texts {JobFailed});
     EXPECT_EQ(host.actions(), joined(startActions(false), endActions(false)));
 }
 
@@ -189,13 +189,12 @@ TEST_F(ShortJob, UpgradePreparationFramesItsConversationWithTheUpgradeLog)
     host.setUpgradeEnabled(true);
     ASSERT_TRUE(runJob(20));
 
-    EXPECT_EQ(commandNames(), Strings{"STATUS"});
+    EXPECT_EQ(commandNames(), Strings {"STATUS"});
     EXPECT_EQ(host.actions(),
-              (Texts{"setUpgradeCommandEnabled(false)", "startTrafficLog(upgrade.log)", "ShowStandBy",
-                     "setProbeCommandsEnabled(false)", "setTerminalInputEnabled(false)",
-                     "setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)",
-                     "setUpgradeCommandEnabled(true)", "EndStandBy", "stopTrafficLog",
-                     "showUpgradeHint"}));
+              (Texts {"setUpgradeCommandEnabled(false)", "startTrafficLog(upgrade.log)", "ShowStandBy",
+                      "setProbeCommandsEnabled(false)", "setTerminalInputEnabled(false)",
+                      "setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)",
+                      "setUpgradeCommandEnabled(true)", "EndStandBy", "stopTrafficLog", "showUpgradeHint"}));
     QFile log(logDirectory.filePath("upgrade.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("TX: \\x14"));
@@ -208,7 +207,7 @@ TEST_F(ShortJob, FailedUpgradePreparationShowsNoHint)
     ASSERT_TRUE(runJob(20));
 
     EXPECT_EQ(commandNames(), Strings(2, "STATUS"));
-    EXPECT_EQ(messages.texts(), Texts{JobFailed});
+    EXPECT_EQ(messages.texts(), Texts {JobFailed});
     EXPECT_FALSE(contains(host.actions(), "showUpgradeHint"));
     EXPECT_EQ(host.actions().back(), "stopTrafficLog");
 }

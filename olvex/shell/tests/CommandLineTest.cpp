@@ -23,7 +23,7 @@ void PrintTo(const LineCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class CommandLineCases : public ::testing::TestWithParam<LineCase> {};
+class CommandLineCases : public ::testing::TestWithParam<LineCase> { };
 
 const QString notValidBaud = QStringLiteral("Not a valid baud rate");
 
@@ -46,28 +46,43 @@ TEST_P(CommandLineCases, ReadsOptionsAndReportsBadValues)
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineCases,
     ::testing::Values(
-        LineCase{"Nothing", {}, false, {}, {}, {}, {}},
-        LineCase{"Baud57600", {"-b", "57600"}, false, 57600, {}, {}, {}},
-        LineCase{"Baud150", {"-b", "150"}, false, 150, {}, {}, {}},
-        LineCase{"Baud38400", {"-b", "38400"}, false, 38400, {}, {}, {}},
-        LineCase{"Baud100Refused", {"-b", "100"}, false, {}, {}, {}, {notValidBaud}},
-        LineCase{"Baud75Refused", {"-b", "75"}, false, {}, {}, {}, {notValidBaud}},
-        LineCase{"Baud76800Refused", {"-b", "76800"}, false, {}, {}, {}, {notValidBaud}},
-        LineCase{"RefusedBaudThenPort", {"-b", "100", "-p", "2"}, false, {}, 2, {}, {notValidBaud}},
+        LineCase {"Nothing", {}, false, {}, {}, {}, {}},
+        LineCase {"Baud57600", {"-b", "57600"}, false, 57600, {}, {}, {}},
+        LineCase {"Baud150", {"-b", "150"}, false, 150, {}, {}, {}},
+        LineCase {"Baud38400", {"-b", "38400"}, false, 38400, {}, {}, {}},
+        LineCase {"Baud100Refused", {"-b", "100"}, false, {}, {}, {}, {notValidBaud}},
+        LineCase {"Baud75Refused", {"-b", "75"}, false, {}, {}, {}, {notValidBaud}},
+        LineCase {"Baud76800Refused", {"-b", "76800"}, false, {}, {}, {}, {notValidBaud}},
+        LineCase {"RefusedBaudThenPort", {"-b", "100", "-p", "2"}, false, {}, 2, {}, {notValidBaud}},
         // The refused value is examined as an option itself, so "-p" right
         // after "-b" is still an option.
-        LineCase{"RefusedValueIsReexamined", {"-b", "-p", "4"}, false, {}, {}, {},
-                 {"'-p' is not a valid integer value"}},
-        LineCase{"Port4", {"-p", "4"}, false, {}, 4, {}, {}},
-        LineCase{"PortLastIsAConversionError", {"--admin", "-p"}, true, {}, {}, {},
-                 {"'' is not a valid integer value"}},
-        LineCase{"ErrorAbandonsTheRest", {"-p", "x", "--admin"}, false, {}, {}, {},
-                 {"'x' is not a valid integer value"}},
-        LineCase{"AdminIsCaseSensitive", {"--ADMIN", "--admin"}, true, {}, {}, {}, {}},
-        LineCase{"UnknownIgnored", {"-x", "foo", "-b", "9600"}, false, 9600, {}, {}, {}},
-        LineCase{"Device", {"--device", "/dev/pts/3", "-b", "115200"}, false, 115200, {}, "/dev/pts/3", {}},
-        LineCase{"DeviceWithoutPath", {"--device"}, false, {}, {}, {},
-                 {"Missing device path after --device"}}),
+        LineCase {"RefusedValueIsReexamined",
+                  {"-b", "-p", "4"},
+                  false,
+                  {},
+                  {},
+                  {},
+                  {"'-p' is not a valid integer value"}},
+        LineCase {"Port4", {"-p", "4"}, false, {}, 4, {}, {}},
+        LineCase {"PortLastIsAConversionError",
+                  {"--admin", "-p"},
+                  true,
+                  {},
+                  {},
+                  {},
+                  {"'' is not a valid integer value"}},
+        LineCase {"ErrorAbandonsTheRest",
+                  {"-p", "x", "--admin"},
+                  false,
+                  {},
+                  {},
+                  {},
+                  {"'x' is not a valid integer value"}},
+        LineCase {"AdminIsCaseSensitive", {"--ADMIN", "--admin"}, true, {}, {}, {}, {}},
+        LineCase {"UnknownIgnored", {"-x", "foo", "-b", "9600"}, false, 9600, {}, {}, {}},
+        LineCase {"Device", {"--device", "/dev/pts/3", "-b", "115200"}, false, 115200, {}, "/dev/pts/3", {}},
+        LineCase {
+            "DeviceWithoutPath", {"--device"}, false, {}, {}, {}, {"Missing device path after --device"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ConversionErrorsUseTheStandardExceptionDisplay)

@@ -1,7 +1,7 @@
-#include "shell/ColorNames.h"
-#include "testsupport/TestFiles.h"
 #include "shell/IniFile.h"
 #include "common/Text.h"
+#include "shell/ColorNames.h"
+#include "testsupport/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +14,10 @@ TEST(IniFile, ReadsIntegersTheIniWay)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Olvex.ini");
-    olvex::testsupport::writeFile(path, "[ComPort]\r\nBaudrate = 19200 \r\nportnumber=0x10\r\nPortFlowControl=$2\r\n"
-                   "PortSWControl=fast\r\n[TerminalFont]\r\nName=\"Courier New\"\r\n");
+    olvex::testsupport::writeFile(
+        path,
+        "[ComPort]\r\nBaudrate = 19200 \r\nportnumber=0x10\r\nPortFlowControl=$2\r\n"
+        "PortSWControl=fast\r\n[TerminalFont]\r\nName=\"Courier New\"\r\n");
     const IniFile ini(path);
     EXPECT_EQ(ini.readInteger("ComPort", "Baudrate", 9600), 19200);
     EXPECT_EQ(ini.readInteger("comport", "PortNumber", 1), 16) << "names ignore case";
@@ -31,14 +33,16 @@ TEST(IniFile, WritingKeepsOtherLinesAndAppendsNewKeysInOrder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Olvex.ini");
-    olvex::testsupport::writeFile(path, "; kept comment\r\n[ComPort]\r\nBaudrate=9600\r\nOther=1\r\n\r\n[Mine]\r\nA=b\r\n");
+    olvex::testsupport::writeFile(
+        path, "; kept comment\r\n[ComPort]\r\nBaudrate=9600\r\nOther=1\r\n\r\n[Mine]\r\nA=b\r\n");
     IniFile ini(path);
     ini.writeInteger("ComPort", "Baudrate", 115200);
     ini.writeInteger("ComPort", "PortNumber", 3);
     ini.writeString("TerminalFont", "Name", "Lucida Console");
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(olvex::testsupport::readFile(path), "; kept comment\r\n[ComPort]\r\nBaudrate=115200\r\nOther=1\r\nPortNumber=3\r\n"
-                             "\r\n[Mine]\r\nA=b\r\n\r\n[TerminalFont]\r\nName=Lucida Console\r\n");
+    EXPECT_EQ(olvex::testsupport::readFile(path),
+              "; kept comment\r\n[ComPort]\r\nBaudrate=115200\r\nOther=1\r\nPortNumber=3\r\n"
+              "\r\n[Mine]\r\nA=b\r\n\r\n[TerminalFont]\r\nName=Lucida Console\r\n");
 }
 
 TEST(ColorNames, NamesHexAndDecimalForms)

@@ -85,7 +85,7 @@ TEST_F(MainFormCapture, ClosingThePortWhileCapturingAsksFirst)
 
     messages.answer(MessageAnswer::No);
     action(*form, "Open1")->trigger();
-    ASSERT_EQ(messages.texts(), std::vector<QString>{"Stop capturing?"});
+    ASSERT_EQ(messages.texts(), std::vector<QString> {"Stop capturing?"});
     EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::YesNo);
     EXPECT_TRUE(form->port().isOpen());
     EXPECT_TRUE(form->isCapturing());
@@ -141,5 +141,5 @@ TEST_F(MainFormCapture, ACaptureThatCannotBeWrittenIsShownAsStopped)
     emit form->terminalView().captureFailed(QStringLiteral("No space left on device"));
     EXPECT_FALSE(form->isCapturing());
     EXPECT_EQ(action(*form, "Capturetext1")->text(), "Capture to file");
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"Capture stopped: No space left on device"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Capture stopped: No space left on device"});
 }

@@ -7,8 +7,8 @@
 #include "terminal/VtEmulator.h"
 #include "testsupport/ScriptedFiles.h"
 #include "testsupport/ScriptedMessages.h"
-#include "testsupport/TestFiles.h"
 #include "testsupport/TestApplication.h"
+#include "testsupport/TestFiles.h"
 
 #include <probesim/ProbeSimulator.h>
 
@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,13 +47,13 @@ protected:
     std::unique_ptr<TOlvexMainForm> create(QStringList arguments)
     {
         arguments.prepend("olvex");
-        return std::make_unique<TOlvexMainForm>(
-            arguments, currentProbe, shell::MainFormServices{messages, files, dir.path()});
+        return std::make_unique<TOlvexMainForm>(arguments, currentProbe,
+                                                shell::MainFormServices {messages, files, dir.path()});
     }
 
     std::unique_ptr<TOlvexMainForm> createOnSimulator(QStringList arguments = {})
     {
-        return create(QStringList{"--device", simulatorPath()} + arguments);
+        return create(QStringList {"--device", simulatorPath()} + arguments);
     }
 
     static QString panel(TOlvexMainForm &form, const char *name)
@@ -81,6 +81,5 @@ protected:
     olvex::probe::CURRENTPROBE currentProbe;
     probesim::ProbeSimulator simulator;
 };
-
 
 } // namespace olvex::shelltest

@@ -76,28 +76,28 @@ TEST_F(MainFormJobs, LauncherGuards)
     for (const char *name : {"ToolButton1", "Detect1", "Telemetrytest1"}) {
         messages.clear();
         action(*form, name)->trigger();
-        EXPECT_EQ(messages.texts(), std::vector<QString>{"Please open port first"}) << name;
+        EXPECT_EQ(messages.texts(), std::vector<QString> {"Please open port first"}) << name;
     }
 
     messages.clear();
     messages.answer(MessageAnswer::No);
     action(*form, "Stop_Cast")->trigger();
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"OK to stop cast?"}) << "No ends it there";
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"OK to stop cast?"}) << "No ends it there";
     EXPECT_EQ(messages.shown()[0].title, "Confirm");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Question);
 
     messages.clear();
     messages.answer(MessageAnswer::Yes);
     action(*form, "Stop_Cast")->trigger();
-    EXPECT_EQ(messages.texts(), (std::vector<QString>{"OK to stop cast?", "Not connected!"}));
+    EXPECT_EQ(messages.texts(), (std::vector<QString> {"OK to stop cast?", "Not connected!"}));
 
     messages.clear();
     action(*form, "Remotecast1")->trigger();
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"Identify probe!"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Identify probe!"});
     currentProbe.SetProbeType(412);
     messages.clear();
     action(*form, "Remotecast1")->trigger();
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"Remote Unattended function setup not supported"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Remote Unattended function setup not supported"});
 }
 
 TEST_F(MainFormJobs, UploadNeedsFirmwareSevenOneOnA412)
@@ -116,7 +116,7 @@ TEST_F(MainFormJobs, UploadNeedsFirmwareSevenOneOnA412)
         action(*form, "ReadCast")->setEnabled(true);
         action(*form, "ReadCast")->trigger();
         if (*c.message)
-            EXPECT_EQ(messages.texts(), std::vector<QString>{c.message}) << c.firmware;
+            EXPECT_EQ(messages.texts(), std::vector<QString> {c.message}) << c.firmware;
         else
             EXPECT_TRUE(messages.shown().empty()) << c.firmware;
     }
@@ -130,7 +130,7 @@ TEST_F(MainFormJobs, StopCastRunsJobFifty)
     ASSERT_TRUE(waitForJobEnd(*form));
     EXPECT_EQ(simulator.commandCount("SO"), 1u);
     EXPECT_EQ(simulator.commandCount("VT"), 1u);
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"OK to stop cast?"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"OK to stop cast?"});
     EXPECT_TRUE(action(*form, "ReadCast")->isEnabled()) << "enabled at the end of the first job";
 }
 

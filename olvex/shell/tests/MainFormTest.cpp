@@ -1,9 +1,9 @@
 #include "MainFormFixture.h"
 
-#include <QFile>
-#include <QSignalSpy>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -43,12 +43,13 @@ TEST_F(MainFormTest, TypedKeysReachTheProbeAndItsRepliesAppearInTheTerminal)
 TEST_F(MainFormTest, AMissingPortCannotBeOpened)
 {
     auto form = create({"--device", dir.filePath("no-such-port")});
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"Cannot open port"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Cannot open port"});
     EXPECT_EQ(messages.shown()[0].title, "Error");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Stop);
     EXPECT_FALSE(form->port().isOpen());
     EXPECT_EQ(panel(*form, "StatusPanelOpen"), "Port Close");
-    EXPECT_EQ(panel(*form, "StatusPanelPort"), QStringLiteral(" %1 8 None 1 9600").arg(dir.filePath("no-such-port")));
+    EXPECT_EQ(panel(*form, "StatusPanelPort"),
+              QStringLiteral(" %1 8 None 1 9600").arg(dir.filePath("no-such-port")));
     EXPECT_EQ(action(*form, "ToolButton3")->toolTip(), "Open Com Port");
     EXPECT_EQ(action(*form, "Open1")->text(), "Open");
 }
@@ -69,7 +70,7 @@ TEST_F(MainFormTest, ParametersAreRefusedWhileThePortIsOpen)
 {
     auto form = createOnSimulator();
     action(*form, "Properties1")->trigger();
-    EXPECT_EQ(messages.texts(), std::vector<QString>{"Close port before changing properties"});
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Close port before changing properties"});
     EXPECT_EQ(messages.shown()[0].title, "Error");
 }
 
@@ -105,11 +106,13 @@ TEST_F(MainFormTest, ShutdownWithThePortOpenWritesEveryKeyInOrder)
     const QByteArray fontName = form->terminalView().terminalFont().family().toLatin1();
     form.reset();
     const QByteArray expected = "[Other]\r\nKeep=1\r\n\r\n"
-                                "[TerminalFont]\r\nName=" + fontName
+                                "[TerminalFont]\r\nName="
+        + fontName
         + "\r\nColor=clWhite\r\nSize=11\r\n\r\n"
           "[Terminal]\r\nColor=0\r\n\r\n"
           "[ComPort]\r\nBaudrate=115200\r\nPortNumber=1\r\nPortFlowControl=1\r\nPortSWControl=0\r\n"
-          "Device=" + simulatorPath().toLocal8Bit() + "\r\n";
+          "Device="
+        + simulatorPath().toLocal8Bit() + "\r\n";
     EXPECT_EQ(readIni().toStdString(), expected.toStdString());
 }
 
@@ -125,12 +128,12 @@ TEST_F(MainFormTest, SettingsRoundTripKeepsColoursSizeAndFlowControl)
         EXPECT_EQ(form->terminalView().terminalFont().pointSize(), 14);
         EXPECT_EQ(form->port().settings().baudRate, 19200);
         EXPECT_EQ(form->port().settings().softwareFlow, comms::SoftwareFlow::Transmit);
-        EXPECT_EQ(form->port().settings().hardwareFlow, comms::HardwareFlow{});
+        EXPECT_EQ(form->port().settings().hardwareFlow, comms::HardwareFlow {});
     }
     const QByteArray written = readIni();
-    for (const char *line : {"Name=Courier New\r\n", "Color=$00123456\r\n", "Size=14\r\n",
-                             "[Terminal]\r\nColor=255\r\n", "Baudrate=19200\r\n",
-                             "PortFlowControl=1\r\n", "PortSWControl=2\r\n"})
+    for (const char *line :
+         {"Name=Courier New\r\n", "Color=$00123456\r\n", "Size=14\r\n", "[Terminal]\r\nColor=255\r\n",
+          "Baudrate=19200\r\n", "PortFlowControl=1\r\n", "PortSWControl=2\r\n"})
         EXPECT_TRUE(written.contains(line)) << line << " in\n" << written.constData();
 }
 
@@ -140,7 +143,7 @@ TEST_F(MainFormTest, FlowControlZeroSwitchesEverythingOff)
     {
         auto form = createOnSimulator();
         EXPECT_EQ(form->port().settings().softwareFlow, comms::SoftwareFlow::None);
-        EXPECT_EQ(form->port().settings().hardwareFlow, comms::HardwareFlow{});
+        EXPECT_EQ(form->port().settings().hardwareFlow, comms::HardwareFlow {});
         EXPECT_EQ(form->port().flowState(), 0);
     }
     EXPECT_TRUE(readIni().contains("PortFlowControl=0\r\nPortSWControl=0\r\n"));
@@ -165,7 +168,8 @@ TEST_F(MainFormTest, AVanishingPortIsClosedAndReportedOnce)
     QTRY_COMPARE_WITH_TIMEOUT(panel(*form, "StatusPanelOpen"), QString("Port Close"), 5000);
     QTest::qWait(200);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("The port %1 is no longer available").arg(simulatorPath())));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(
+        QStringLiteral("The port %1 is no longer available").arg(simulatorPath())));
     EXPECT_EQ(action(*form, "ToolButton3")->toolTip(), "Open Com Port");
 
     // The user plugs the adapter back in and opens the port again.

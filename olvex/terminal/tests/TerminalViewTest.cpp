@@ -48,7 +48,7 @@ protected:
     QWidget window;
     TerminalView *view = new TerminalView;
     QLineEdit *edit = new QLineEdit;
-    QSignalSpy typed{view, &TerminalView::bytesTyped};
+    QSignalSpy typed {view, &TerminalView::bytesTyped};
 };
 
 TEST_F(TerminalViewTest, TypedKeysLeaveWithoutEcho)
@@ -127,7 +127,7 @@ TEST_F(TerminalViewTest, ClearBlanksThePageAndHomesTheCursor)
     view->clearScreen();
     for (int row = 0; row < VtEmulator::Rows; ++row)
         ASSERT_TRUE(view->emulator()->rowText(row).isEmpty()) << row;
-    EXPECT_EQ(view->emulator()->cell(1, 0), VtCell{});
+    EXPECT_EQ(view->emulator()->cell(1, 0), VtCell {});
     EXPECT_EQ(view->emulator()->cursorRow(), 0);
     EXPECT_EQ(view->emulator()->cursorColumn(), 0);
 }
@@ -136,8 +136,8 @@ TEST_F(TerminalViewTest, ViewFollowsTheCursor)
 {
     view->receive("\x1b[120;125Hdeep");
     ASSERT_TRUE(QTest::qWaitFor([this] {
-        return view->visibleCells().contains(QPoint(view->emulator()->cursorColumn(),
-                                                    view->emulator()->cursorRow()));
+        return view->visibleCells().contains(
+            QPoint(view->emulator()->cursorColumn(), view->emulator()->cursorRow()));
     }));
     view->receive("\x1b[H");
     ASSERT_TRUE(QTest::qWaitFor([this] { return view->visibleCells().topLeft() == QPoint(0, 0); }));
@@ -158,7 +158,8 @@ TEST_F(TerminalCaptureTest, FileHoldsWhatArrivedWhileCapturing)
     EXPECT_TRUE(view->isCapturing());
     EXPECT_EQ(view->captureFileName(), path);
 
-    view->receive("FR 9.0\r\n\xb0" "C\x80");
+    view->receive("FR 9.0\r\n\xb0"
+                  "C\x80");
     view->setActive(false);
     view->receive("while detached");
     view->setActive(true);
@@ -167,7 +168,9 @@ TEST_F(TerminalCaptureTest, FileHoldsWhatArrivedWhileCapturing)
     view->receive("after");
 
     EXPECT_FALSE(view->isCapturing());
-    EXPECT_EQ(testsupport::readFile(path), "FR 9.0\r\n\xb0" "C\x80\x1b[2Jcmd>");
+    EXPECT_EQ(testsupport::readFile(path),
+              "FR 9.0\r\n\xb0"
+              "C\x80\x1b[2Jcmd>");
 }
 
 TEST_F(TerminalCaptureTest, StartThatFailsReportsAndDoesNotCapture)

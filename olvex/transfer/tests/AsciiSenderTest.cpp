@@ -1,8 +1,8 @@
 #include "transfer/AsciiSender.h"
 
 #include "common/Timings.h"
-#include "testsupport/TestApplication.h"
 #include "testsupport/PseudoTerminal.h"
+#include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -176,7 +176,7 @@ TEST_F(AsciiSenderTest, CancelStopsBeforeTheNextLineAndSaysSo)
 
 enum class PortLoss { ClosedByUser, DeviceGone };
 
-class AsciiSenderPortLossTest : public AsciiSenderTest, public ::testing::WithParamInterface<PortLoss> {};
+class AsciiSenderPortLossTest : public AsciiSenderTest, public ::testing::WithParamInterface<PortLoss> { };
 
 TEST_P(AsciiSenderPortLossTest, EndsTheTransferAtOnceWithTheReason)
 {

@@ -37,19 +37,43 @@ std::pair<std::string_view, std::optional<std::string_view>> splitAtColon(std::s
 }
 
 // Applies one switch's value to the configuration; false if the value is bad.
-using ValueSwitch = std::function<bool(std::string_view, Config&)>;
+using ValueSwitch = std::function<bool(std::string_view, Config &)>;
 
-const std::map<std::string, ValueSwitch, std::less<>>& valueSwitches()
+const std::map<std::string, ValueSwitch, std::less<>> &valueSwitches()
 {
     static const std::map<std::string, ValueSwitch, std::less<>> switches = {
-        {"--link", [](std::string_view v, Config& c) { c.linkPath = v; return !v.empty(); }},
-        {"--firmware", [](std::string_view v, Config& c) { c.identity.firmware = v; return true; }},
-        {"--type", [](std::string_view v, Config& c) { c.identity.type = v; return true; }},
-        {"--revision", [](std::string_view v, Config& c) { c.identity.revision = v; return true; }},
-        {"--product", [](std::string_view v, Config& c) { c.identity.product = v; return true; }},
-        {"--serial", [](std::string_view v, Config& c) { c.identity.serial = v; return true; }},
+        {"--link",
+         [](std::string_view v, Config &c) {
+             c.linkPath = v;
+             return !v.empty();
+         }},
+        {"--firmware",
+         [](std::string_view v, Config &c) {
+             c.identity.firmware = v;
+             return true;
+         }},
+        {"--type",
+         [](std::string_view v, Config &c) {
+             c.identity.type = v;
+             return true;
+         }},
+        {"--revision",
+         [](std::string_view v, Config &c) {
+             c.identity.revision = v;
+             return true;
+         }},
+        {"--product",
+         [](std::string_view v, Config &c) {
+             c.identity.product = v;
+             return true;
+         }},
+        {"--serial",
+         [](std::string_view v, Config &c) {
+             c.identity.serial = v;
+             return true;
+         }},
         {"--silence",
-         [](std::string_view v, Config& c) {
+         [](std::string_view v, Config &c) {
              const auto [command, times] = splitAtColon(v);
              int count = kAlways;
              if (times) {
@@ -64,7 +88,7 @@ const std::map<std::string, ValueSwitch, std::less<>>& valueSwitches()
              return true;
          }},
         {"--refuse",
-         [](std::string_view v, Config& c) {
+         [](std::string_view v, Config &c) {
              const auto [command, code] = splitAtColon(v);
              if (command.empty() || !code || code->empty())
                  return false;
@@ -72,14 +96,14 @@ const std::map<std::string, ValueSwitch, std::less<>>& valueSwitches()
              return true;
          }},
         {"--delay",
-         [](std::string_view v, Config& c) {
+         [](std::string_view v, Config &c) {
              const std::optional<long> ms = parseNumber(v);
              if (ms)
                  c.faults.shaping.delay = std::chrono::milliseconds(*ms);
              return ms.has_value();
          }},
         {"--split",
-         [](std::string_view v, Config& c) {
+         [](std::string_view v, Config &c) {
              const auto [bytes, gap] = splitAtColon(v);
              const std::optional<long> size = parseNumber(bytes);
              const std::optional<long> ms = gap ? parseNumber(*gap) : std::nullopt;
@@ -90,7 +114,7 @@ const std::map<std::string, ValueSwitch, std::less<>>& valueSwitches()
              return true;
          }},
         {"--drop-every",
-         [](std::string_view v, Config& c) {
+         [](std::string_view v, Config &c) {
              const std::optional<long> n = parseNumber(v);
              if (n)
                  c.faults.shaping.dropEvery = static_cast<std::size_t>(*n);
@@ -100,10 +124,9 @@ const std::map<std::string, ValueSwitch, std::less<>>& valueSwitches()
     return switches;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                            std::string* error)
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args, std::string *error)
 {
     const auto fail = [error](std::string message) -> std::optional<CommandLine> {
         if (error)
@@ -170,4 +193,4 @@ std::string usageText()
            "--silence and --refuse may be given more than once.\n";
 }
 
-}  // namespace probesim
+} // namespace probesim

@@ -16,9 +16,8 @@ struct CommandLine {
 // Reads the switches that follow the program name (see usageText()).
 // Returns nothing and describes the first bad switch in *error (when not
 // null) if the arguments cannot be used.
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                            std::string* error);
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args, std::string *error);
 
 std::string usageText();
 
-}  // namespace probesim
+} // namespace probesim

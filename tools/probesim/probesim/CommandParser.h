@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t kMaxLineLength = 4096;
 
     // Returns the command that `byte` completes, if any.
-    std::optional<Command> feed(unsigned char byte, const CommandTable& table);
+    std::optional<Command> feed(unsigned char byte, const CommandTable &table);
 
 private:
     std::optional<Command> endLine();
@@ -33,4 +33,4 @@ private:
     std::string line_;
 };
 
-}  // namespace probesim
+} // namespace probesim

@@ -21,7 +21,7 @@ struct Command {
 // Produces the reply to a command, or nothing when the probe stays silent.
 // Runs on the simulator's service thread, outside its lock, so it may call
 // the simulator's public methods.
-using Handler = std::function<std::optional<std::string>(const Command&)>;
+using Handler = std::function<std::optional<std::string>(const Command &)>;
 
 // Name of the command made of the single status byte.
 inline constexpr std::string_view kStatusCommand = "STATUS";
@@ -34,15 +34,15 @@ public:
     explicit CommandTable(Handler fallback);
 
     // Sets or replaces the handler of a line command or of "STATUS".
-    void set(const std::string& name, Handler handler);
+    void set(const std::string &name, Handler handler);
 
     // Sets or replaces the handler of a word that arrives without a line end
     // and is complete as soon as its last letter arrives.
-    void setBareWord(const std::string& word, Handler handler);
+    void setBareWord(const std::string &word, Handler handler);
 
     // The handler registered for `name`, else the fallback. Never empty
     // unless an empty handler was registered.
-    const Handler& handlerFor(const std::string& name) const;
+    const Handler &handlerFor(const std::string &name) const;
 
     bool isBareWord(std::string_view text) const;
 
@@ -52,4 +52,4 @@ private:
     std::set<std::string, std::less<>> bareWords_;
 };
 
-}  // namespace probesim
+} // namespace probesim

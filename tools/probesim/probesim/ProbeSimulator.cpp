@@ -17,12 +17,12 @@ std::string acknowledgement(std::string_view code)
     return "\r\nER " + std::string(code) + "\r\n";
 }
 
-std::optional<std::string> acknowledged(const Command&)
+std::optional<std::string> acknowledged(const Command &)
 {
     return acknowledgement(kAcceptedCode);
 }
 
-void closeFd(int& fd)
+void closeFd(int &fd)
 {
     if (fd >= 0)
         ::close(fd);
@@ -40,7 +40,7 @@ int pollTimeout(std::optional<ReplySchedule::Clock::time_point> due)
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-}  // namespace
+} // namespace
 
 ProbeSimulator::ProbeSimulator(Config config)
     : config_(std::move(config)),
@@ -59,23 +59,19 @@ void ProbeSimulator::installStandardCommands()
 {
     table_.set(std::string(kStatusCommand), acknowledged);
     table_.set("SO", acknowledged);
-    table_.set("VT", [](const Command&) { return std::optional<std::string>("\r\ncmd>"); });
-    table_.set("FR", [this](const Command&) {
-        return std::optional("FR" + identity().firmware + "\r\n");
-    });
-    table_.set("PI", [this](const Command&) -> std::optional<std::string> {
+    table_.set("VT", [](const Command &) { return std::optional<std::string>("\r\ncmd>"); });
+    table_.set("FR", [this](const Command &) { return std::optional("FR" + identity().firmware + "\r\n"); });
+    table_.set("PI", [this](const Command &) -> std::optional<std::string> {
         const Identity id = identity();
         if (!id.answersPi)
             return std::nullopt;
-        return "\r\nLUMEN KAROS:" + id.type + "\r\nRevision:" + id.revision
-               + "\r\nProduct code:" + id.product + "\r\n";
+        return "\r\nLUMEN KAROS:" + id.type + "\r\nRevision:" + id.revision + "\r\nProduct code:" + id.product
+            + "\r\n";
     });
-    table_.set("SN", [this](const Command&) {
-        return std::optional("SN " + identity().serial + "\r\n");
-    });
+    table_.set("SN", [this](const Command &) { return std::optional("SN " + identity().serial + "\r\n"); });
 }
 
-bool ProbeSimulator::start(std::string* error)
+bool ProbeSimulator::start(std::string *error)
 {
     std::lock_guard lifecycle(lifecycle_);
     if (service_.joinable()) {
@@ -124,8 +120,7 @@ void ProbeSimulator::shutDown()
 {
     if (service_.joinable()) {
         const char byte = 0;
-        while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) { }
         service_.join();
     }
     device_.close();
@@ -216,11 +211,11 @@ bool ProbeSimulator::readInput()
 ProbeSimulator::Dispatch ProbeSimulator::dispatchLocked(Command command, Clock::time_point at)
 {
     commands_.push_back({at, command.name, command.text});
-    Dispatch dispatch{std::move(command), std::nullopt, {}, config_.faults.shaping};
-    Faults& faults = config_.faults;
+    Dispatch dispatch {std::move(command), std::nullopt, {}, config_.faults.shaping};
+    Faults &faults = config_.faults;
     if (faults.silent)
         return dispatch;
-    const std::string& name = dispatch.command.name;
+    const std::string &name = dispatch.command.name;
     if (const auto silenced = faults.silences.find(name); silenced != faults.silences.end()) {
         if (silenced->second != kAlways && --silenced->second <= 0)
             faults.silences.erase(silenced);
@@ -333,7 +328,7 @@ void ProbeSimulator::setSilent(bool silent)
     config_.faults.silent = silent;
 }
 
-void ProbeSimulator::silence(const std::string& command, int times)
+void ProbeSimulator::silence(const std::string &command, int times)
 {
     std::lock_guard lock(mutex_);
     if (times == 0)
@@ -342,13 +337,13 @@ void ProbeSimulator::silence(const std::string& command, int times)
         config_.faults.silences[command] = times;
 }
 
-void ProbeSimulator::refuse(const std::string& command, std::string code)
+void ProbeSimulator::refuse(const std::string &command, std::string code)
 {
     std::lock_guard lock(mutex_);
     config_.faults.refusals[command] = std::move(code);
 }
 
-void ProbeSimulator::accept(const std::string& command)
+void ProbeSimulator::accept(const std::string &command)
 {
     std::lock_guard lock(mutex_);
     config_.faults.refusals.erase(command);
@@ -373,13 +368,13 @@ void ProbeSimulator::setDropEvery(std::size_t n)
     config_.faults.shaping.dropEvery = n;
 }
 
-void ProbeSimulator::setCommandHandler(const std::string& name, Handler handler)
+void ProbeSimulator::setCommandHandler(const std::string &name, Handler handler)
 {
     std::lock_guard lock(mutex_);
     table_.set(name, std::move(handler));
 }
 
-void ProbeSimulator::setBareWordHandler(const std::string& word, Handler handler)
+void ProbeSimulator::setBareWordHandler(const std::string &word, Handler handler)
 {
     std::lock_guard lock(mutex_);
     table_.setBareWord(word, std::move(handler));
@@ -403,17 +398,17 @@ std::vector<CommandRecord> ProbeSimulator::commands() const
     return commands_;
 }
 
-std::size_t ProbeSimulator::commandCount(const std::string& name) const
+std::size_t ProbeSimulator::commandCount(const std::string &name) const
 {
     std::lock_guard lock(mutex_);
     return countLocked(name);
 }
 
-std::size_t ProbeSimulator::countLocked(const std::string& name) const
+std::size_t ProbeSimulator::countLocked(const std::string &name) const
 {
-    return static_cast<std::size_t>(std::count_if(
-        commands_.begin(), commands_.end(),
-        [&](const CommandRecord& record) { return record.name == name; }));
+    return static_cast<std::size_t>(
+        std::count_if(commands_.begin(), commands_.end(),
+                      [&](const CommandRecord &record) { return record.name == name; }));
 }
 
 void ProbeSimulator::clearLog()
@@ -424,11 +419,11 @@ void ProbeSimulator::clearLog()
     commands_.clear();
 }
 
-bool ProbeSimulator::waitForCommand(const std::string& name, std::size_t times,
+bool ProbeSimulator::waitForCommand(const std::string &name, std::size_t times,
                                     std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     return commandArrived_.wait_for(lock, timeout, [&] { return countLocked(name) >= times; });
 }
 
-}  // namespace probesim
+} // namespace probesim

@@ -63,9 +63,9 @@ struct TimedByte {
 };
 
 struct CommandRecord {
-    std::chrono::steady_clock::time_point at;  // arrival of its last byte
+    std::chrono::steady_clock::time_point at; // arrival of its last byte
     std::string name;
-    std::string text;  // as received, line end excluded
+    std::string text; // as received, line end excluded
 };
 
 // A simulated probe on a pseudo-terminal. The program under test opens
@@ -94,15 +94,15 @@ public:
     explicit ProbeSimulator(Config config = {});
     // Calls stop().
     ~ProbeSimulator();
-    ProbeSimulator(const ProbeSimulator&) = delete;
-    ProbeSimulator& operator=(const ProbeSimulator&) = delete;
+    ProbeSimulator(const ProbeSimulator &) = delete;
+    ProbeSimulator &operator=(const ProbeSimulator &) = delete;
 
     // Opens a new pseudo-terminal (and the link, if configured) and starts
     // serving it. Returns false with the cause in *error (when not null) if
     // the device cannot be set up, and true at once if already running.
     // May be called again after stop() or vanish(): the probe comes back on
     // a new slave path, the link (if any) pointing at it.
-    bool start(std::string* error);
+    bool start(std::string *error);
 
     // Ends the simulation: the device disappears as with vanish(). Replies
     // not yet written are lost; the logs are kept. Harmless when stopped.
@@ -138,11 +138,11 @@ public:
     void setSilent(bool silent);
     // Ignores the next `times` commands named `command` (kAlways: all of
     // them; 0 ends an earlier silence).
-    void silence(const std::string& command, int times = kAlways);
+    void silence(const std::string &command, int times = kAlways);
     // Answers `command` with "\r\nER <code>\r\n" in place of its reply.
-    void refuse(const std::string& command, std::string code);
+    void refuse(const std::string &command, std::string code);
     // Ends a refusal set by refuse().
-    void accept(const std::string& command);
+    void accept(const std::string &command);
     void setReplyDelay(std::chrono::milliseconds delay);
     // Pieces of `bytes` bytes, `gap` apart; 0 bytes writes replies whole.
     void setSplit(std::size_t bytes, std::chrono::milliseconds gap);
@@ -150,9 +150,9 @@ public:
     void setDropEvery(std::size_t n);
 
     // Sets or replaces how a line command (or "STATUS") is answered.
-    void setCommandHandler(const std::string& name, Handler handler);
+    void setCommandHandler(const std::string &name, Handler handler);
     // Adds a word that is a command without a line end, e.g. "SERV".
-    void setBareWordHandler(const std::string& word, Handler handler);
+    void setBareWordHandler(const std::string &word, Handler handler);
 
     // Observation since construction or the last clearLog(), in order. A
     // reply byte that the client has read is already in sentBytes(); a byte
@@ -161,20 +161,19 @@ public:
     std::vector<TimedByte> receivedBytes() const;
     std::vector<TimedByte> sentBytes() const;
     std::vector<CommandRecord> commands() const;
-    std::size_t commandCount(const std::string& name) const;
+    std::size_t commandCount(const std::string &name) const;
     void clearLog();
 
     // Waits until `name` has been received at least `times` times since the
     // last clearLog(). Returns false if that has not happened by `timeout`.
-    bool waitForCommand(const std::string& name, std::size_t times,
-                        std::chrono::milliseconds timeout) const;
+    bool waitForCommand(const std::string &name, std::size_t times, std::chrono::milliseconds timeout) const;
 
 private:
     // What to do with a recognised command, decided under the lock.
     struct Dispatch {
         Command command;
-        std::optional<std::string> fixedReply;  // refusal
-        Handler handler;                        // empty: stay silent
+        std::optional<std::string> fixedReply; // refusal
+        Handler handler;                       // empty: stay silent
         ReplyShaping shaping;
     };
 
@@ -184,7 +183,7 @@ private:
     bool readInput();
     bool writeDue();
     Dispatch dispatchLocked(Command command, Clock::time_point at);
-    std::size_t countLocked(const std::string& name) const;
+    std::size_t countLocked(const std::string &name) const;
     void shutDown();
 
     mutable std::mutex mutex_;
@@ -211,4 +210,4 @@ private:
     ReplySchedule schedule_;
 };
 
-}  // namespace probesim
+} // namespace probesim

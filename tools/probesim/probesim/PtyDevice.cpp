@@ -12,35 +12,35 @@ namespace probesim {
 
 namespace {
 
-bool fail(std::string* error, const std::string& what)
+bool fail(std::string *error, const std::string &what)
 {
     if (error)
         *error = what + ": " + std::strerror(errno);
     return false;
 }
 
-void closeFd(int& fd)
+void closeFd(int &fd)
 {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
 }
 
-bool linkPointsAt(const std::string& link, const std::string& target)
+bool linkPointsAt(const std::string &link, const std::string &target)
 {
     char buffer[4096];
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
     return length >= 0 && std::string(buffer, static_cast<std::size_t>(length)) == target;
 }
 
-}  // namespace
+} // namespace
 
 PtyDevice::~PtyDevice()
 {
     close();
 }
 
-bool PtyDevice::open(const std::string& linkPath, std::string* error)
+bool PtyDevice::open(const std::string &linkPath, std::string *error)
 {
     close();
     const bool opened = [&] {
@@ -60,7 +60,7 @@ bool PtyDevice::open(const std::string& linkPath, std::string* error)
         slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (slave_ < 0)
             return fail(error, "cannot open " + slavePath_);
-        termios raw{};
+        termios raw {};
         if (::tcgetattr(slave_, &raw) != 0)
             return fail(error, "cannot read the settings of " + slavePath_);
         ::cfmakeraw(&raw);
@@ -69,7 +69,7 @@ bool PtyDevice::open(const std::string& linkPath, std::string* error)
 
         if (linkPath.empty())
             return true;
-        struct stat existing{};
+        struct stat existing { };
         if (::lstat(linkPath.c_str(), &existing) == 0) {
             if (!S_ISLNK(existing.st_mode)) {
                 errno = EEXIST;
@@ -96,4 +96,4 @@ void PtyDevice::close()
     closeFd(master_);
 }
 
-}  // namespace probesim
+} // namespace probesim

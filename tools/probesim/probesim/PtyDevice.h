@@ -12,15 +12,15 @@ class PtyDevice {
 public:
     PtyDevice() = default;
     ~PtyDevice();
-    PtyDevice(const PtyDevice&) = delete;
-    PtyDevice& operator=(const PtyDevice&) = delete;
+    PtyDevice(const PtyDevice &) = delete;
+    PtyDevice &operator=(const PtyDevice &) = delete;
 
     // Opens a non-blocking master and its slave, sets the slave raw, and,
     // unless `linkPath` is empty, makes `linkPath` a symbolic link to the
     // slave (replacing a stale symbolic link, never another kind of file).
     // On failure returns false, describes the cause in *error (when not
     // null) and leaves nothing open.
-    bool open(const std::string& linkPath, std::string* error);
+    bool open(const std::string &linkPath, std::string *error);
 
     // Removes the link (if it still points at our slave), then closes our
     // slave and the master: a program that still holds the slave sees a
@@ -30,7 +30,7 @@ public:
     bool isOpen() const { return master_ >= 0; }
     int masterFd() const { return master_; }
     // Path of the slave of the last successful open; kept after close().
-    const std::string& slavePath() const { return slavePath_; }
+    const std::string &slavePath() const { return slavePath_; }
 
 private:
     int master_ = -1;
@@ -39,4 +39,4 @@ private:
     std::string linkPath_;
 };
 
-}  // namespace probesim
+} // namespace probesim

@@ -18,10 +18,9 @@ std::string withoutDroppedBytes(std::string_view reply, std::size_t dropEvery)
     return kept;
 }
 
-}  // namespace
+} // namespace
 
-void ReplySchedule::add(std::string_view reply, Clock::time_point received,
-                        const ReplyShaping& shaping)
+void ReplySchedule::add(std::string_view reply, Clock::time_point received, const ReplyShaping &shaping)
 {
     const std::string bytes = withoutDroppedBytes(reply, shaping.dropEvery);
     if (bytes.empty())
@@ -53,10 +52,10 @@ std::string_view ReplySchedule::due(Clock::time_point now) const
 
 void ReplySchedule::consume(std::size_t count)
 {
-    std::string& front = pieces_.front().bytes;
+    std::string &front = pieces_.front().bytes;
     front.erase(0, count);
     if (front.empty())
         pieces_.pop_front();
 }
 
-}  // namespace probesim
+} // namespace probesim

@@ -13,12 +13,12 @@ namespace probesim {
 // lines.
 struct ReplyShaping {
     // Time between the command's last byte and the reply's first.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay {0};
     // Replies are written in pieces of this many bytes; 0 writes each reply
     // in one piece.
     std::size_t pieceSize = 0;
     // Pause between two pieces of one reply.
-    std::chrono::milliseconds pieceGap{0};
+    std::chrono::milliseconds pieceGap {0};
     // Every Nth byte of each reply (counted from 1 within that reply) is
     // lost; 0 loses nothing.
     std::size_t dropEvery = 0;
@@ -32,7 +32,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Queues `reply` as the answer to a command received at `received`.
-    void add(std::string_view reply, Clock::time_point received, const ReplyShaping& shaping);
+    void add(std::string_view reply, Clock::time_point received, const ReplyShaping &shaping);
 
     // When the next piece is due, or nothing when the queue is empty.
     std::optional<Clock::time_point> nextDue() const;
@@ -55,4 +55,4 @@ private:
     std::deque<Piece> pieces_;
 };
 
-}  // namespace probesim
+} // namespace probesim

@@ -18,20 +18,20 @@ int millisecondsLeft(Clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-}  // namespace
+} // namespace
 
 PtyClient::~PtyClient()
 {
     close();
 }
 
-bool PtyClient::open(const std::string& path)
+bool PtyClient::open(const std::string &path)
 {
     close();
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return false;
-    termios raw{};
+    termios raw {};
     if (::tcgetattr(fd_, &raw) != 0) {
         close();
         return false;
@@ -63,7 +63,7 @@ std::string PtyClient::read(std::size_t count, std::chrono::milliseconds timeout
     const Clock::time_point deadline = Clock::now() + timeout;
     std::string received;
     while (received.size() < count) {
-        pollfd fd{fd_, POLLIN, 0};
+        pollfd fd {fd_, POLLIN, 0};
         if (::poll(&fd, 1, millisecondsLeft(deadline)) <= 0 || (fd.revents & POLLIN) == 0)
             break;
         char buffer[256];
@@ -79,7 +79,7 @@ bool PtyClient::waitForHangUp(std::chrono::milliseconds timeout)
 {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
-        pollfd fd{fd_, POLLIN, 0};
+        pollfd fd {fd_, POLLIN, 0};
         const int ready = ::poll(&fd, 1, millisecondsLeft(deadline));
         if (ready <= 0)
             return false;

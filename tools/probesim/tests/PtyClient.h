@@ -8,17 +8,17 @@
 // one byte every 5 ms, and reads with time-outs.
 class PtyClient {
 public:
-    static constexpr std::chrono::milliseconds kByteGap{5};
+    static constexpr std::chrono::milliseconds kByteGap {5};
     // Long enough for a loaded machine; only a failing test waits this long.
-    static constexpr std::chrono::milliseconds kPatience{3000};
+    static constexpr std::chrono::milliseconds kPatience {3000};
 
     PtyClient() = default;
     ~PtyClient();
-    PtyClient(const PtyClient&) = delete;
-    PtyClient& operator=(const PtyClient&) = delete;
+    PtyClient(const PtyClient &) = delete;
+    PtyClient &operator=(const PtyClient &) = delete;
 
     // Opens `path` non-blocking and raw; false if it cannot be opened.
-    bool open(const std::string& path);
+    bool open(const std::string &path);
     void close();
 
     // Writes the bytes one at a time, kByteGap apart; false if a write fails.

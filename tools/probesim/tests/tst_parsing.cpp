@@ -15,7 +15,7 @@ namespace {
 
 std::vector<Command> parse(std::string_view stream)
 {
-    CommandTable table([](const Command&) { return std::optional<std::string>(); });
+    CommandTable table([](const Command &) { return std::optional<std::string>(); });
     table.setBareWord("SERV", table.handlerFor("SERV"));
     CommandParser parser;
     std::vector<Command> commands;
@@ -27,19 +27,19 @@ std::vector<Command> parse(std::string_view stream)
 }
 
 struct FramingCase {
-    const char* label;
+    const char *label;
     std::string_view stream;
-    std::vector<std::pair<std::string, std::string>> expected;  // name, text
+    std::vector<std::pair<std::string, std::string>> expected; // name, text
 };
 
-class Framing : public ::testing::TestWithParam<FramingCase> {};
+class Framing : public ::testing::TestWithParam<FramingCase> { };
 
-}  // namespace
+} // namespace
 
 TEST_P(Framing, RecognisesCommands)
 {
     std::vector<std::pair<std::string, std::string>> found;
-    for (const Command& command : parse(GetParam().stream))
+    for (const Command &command : parse(GetParam().stream))
         found.emplace_back(command.name, command.text);
     EXPECT_EQ(found, GetParam().expected);
 }
@@ -47,20 +47,18 @@ TEST_P(Framing, RecognisesCommands)
 INSTANTIATE_TEST_SUITE_P(
     Stream, Framing,
     ::testing::Values(
-        FramingCase{"LineFeed", "FR\n", {{"FR", "FR"}}},
-        FramingCase{"CarriageReturnBeforeLineFeed", "PI\r\n", {{"PI", "PI"}}},
-        FramingCase{"TerminalEnter", "SN\r", {{"SN", "SN"}}},
-        FramingCase{"ComposedCommand", "TS 12/05/24 10:11:12\n", {{"TS", "TS 12/05/24 10:11:12"}}},
-        FramingCase{"StatusByte", std::string_view("\x14", 1), {{"STATUS", "\x14"}}},
-        FramingCase{"StatusInsideLineKeepsLine", "V\x14T\n", {{"STATUS", "\x14"}, {"VT", "VT"}}},
-        FramingCase{"Sequence", "VT\nFR\nSO\n", {{"VT", "VT"}, {"FR", "FR"}, {"SO", "SO"}}},
-        FramingCase{"LowerCase", "fr\n", {}},
-        FramingCase{"OneLetter", "F\n", {}},
-        FramingCase{"DigitFirst", "1A\n", {}},
-        FramingCase{"EmptyLines", "\n\r\n", {}},
-        FramingCase{"BareWordWithoutLineEnd", "\nSERV", {{"SERV", "SERV"}}},
-        FramingCase{"PrefixOfBareWordIsLineCommand", "SE\n", {{"SE", "SE"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+        FramingCase {"LineFeed", "FR\n", {{"FR", "FR"}}},
+        FramingCase {"CarriageReturnBeforeLineFeed", "PI\r\n", {{"PI", "PI"}}},
+        FramingCase {"TerminalEnter", "SN\r", {{"SN", "SN"}}},
+        FramingCase {"ComposedCommand", "TS 12/05/24 10:11:12\n", {{"TS", "TS 12/05/24 10:11:12"}}},
+        FramingCase {"StatusByte", std::string_view("\x14", 1), {{"STATUS", "\x14"}}},
+        FramingCase {"StatusInsideLineKeepsLine", "V\x14T\n", {{"STATUS", "\x14"}, {"VT", "VT"}}},
+        FramingCase {"Sequence", "VT\nFR\nSO\n", {{"VT", "VT"}, {"FR", "FR"}, {"SO", "SO"}}},
+        FramingCase {"LowerCase", "fr\n", {}}, FramingCase {"OneLetter", "F\n", {}},
+        FramingCase {"DigitFirst", "1A\n", {}}, FramingCase {"EmptyLines", "\n\r\n", {}},
+        FramingCase {"BareWordWithoutLineEnd", "\nSERV", {{"SERV", "SERV"}}},
+        FramingCase {"PrefixOfBareWordIsLineCommand", "SE\n", {{"SE", "SE"}}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST(FramingLimits, OverlongLineIsCutButStillNamed)
 {
@@ -75,29 +73,28 @@ namespace {
 
 // Drains the schedule as a writer that is always on time would, and returns
 // each piece with its offset from `origin`.
-std::vector<std::pair<std::chrono::milliseconds, std::string>> drain(
-    ReplySchedule& schedule, ReplySchedule::Clock::time_point origin)
+std::vector<std::pair<std::chrono::milliseconds, std::string>> drain(ReplySchedule &schedule,
+                                                                     ReplySchedule::Clock::time_point origin)
 {
     std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces;
     while (const auto due = schedule.nextDue()) {
         const std::string bytes(schedule.due(*due));
         schedule.consume(bytes.size());
-        pieces.emplace_back(std::chrono::duration_cast<std::chrono::milliseconds>(*due - origin),
-                            bytes);
+        pieces.emplace_back(std::chrono::duration_cast<std::chrono::milliseconds>(*due - origin), bytes);
     }
     return pieces;
 }
 
 using Pieces = std::vector<std::pair<std::chrono::milliseconds, std::string>>;
 
-}  // namespace
+} // namespace
 
 TEST(ReplyScheduling, WholeReplyAtOnceByDefault)
 {
     ReplySchedule schedule;
     const auto t0 = ReplySchedule::Clock::now();
     schedule.add("\r\nER 000\r\n", t0, {});
-    EXPECT_EQ(drain(schedule, t0), (Pieces{{0ms, "\r\nER 000\r\n"}}));
+    EXPECT_EQ(drain(schedule, t0), (Pieces {{0ms, "\r\nER 000\r\n"}}));
 }
 
 TEST(ReplyScheduling, DelaySplitAndGap)
@@ -105,8 +102,7 @@ TEST(ReplyScheduling, DelaySplitAndGap)
     ReplySchedule schedule;
     const auto t0 = ReplySchedule::Clock::now();
     schedule.add("SN 10234\r\n", t0, {.delay = 100ms, .pieceSize = 4, .pieceGap = 30ms});
-    EXPECT_EQ(drain(schedule, t0),
-              (Pieces{{100ms, "SN 1"}, {130ms, "0234"}, {160ms, "\r\n"}}));
+    EXPECT_EQ(drain(schedule, t0), (Pieces {{100ms, "SN 1"}, {130ms, "0234"}, {160ms, "\r\n"}}));
 }
 
 TEST(ReplyScheduling, PieceIsNotDueEarly)
@@ -126,10 +122,10 @@ TEST(ReplyScheduling, LaterReplyWaitsForEarlierOne)
 {
     ReplySchedule schedule;
     const auto t0 = ReplySchedule::Clock::now();
-    const ReplyShaping slow{.pieceSize = 1, .pieceGap = 100ms};
+    const ReplyShaping slow {.pieceSize = 1, .pieceGap = 100ms};
     schedule.add("ab", t0, slow);
     schedule.add("c", t0 + 10ms, slow);
-    EXPECT_EQ(drain(schedule, t0), (Pieces{{0ms, "a"}, {100ms, "b"}, {100ms, "c"}}));
+    EXPECT_EQ(drain(schedule, t0), (Pieces {{0ms, "a"}, {100ms, "b"}, {100ms, "c"}}));
 }
 
 TEST(ReplyScheduling, DropsEveryNthByteOfEachReply)
@@ -138,5 +134,5 @@ TEST(ReplyScheduling, DropsEveryNthByteOfEachReply)
     const auto t0 = ReplySchedule::Clock::now();
     schedule.add("SN 10234\r\n", t0, {.dropEvery = 3});
     schedule.add("abcdef", t0, {.dropEvery = 3});
-    EXPECT_EQ(drain(schedule, t0), (Pieces{{0ms, "SN1034\n"}, {0ms, "abde"}}));
+    EXPECT_EQ(drain(schedule, t0), (Pieces {{0ms, "SN1034\n"}, {0ms, "abde"}}));
 }

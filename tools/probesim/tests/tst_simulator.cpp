@@ -22,27 +22,26 @@ const std::string kAccepted = "\r\nER 000\r\n";
 const std::string kPrompt = "\r\ncmd>";
 const std::string kFirmwareReply = "FR 9.0\r\n";
 const std::string kSerialReply = "SN 10234\r\n";
-const std::string kPiReply =
-    "\r\nLUMEN KAROS: 427Qx\r\nRevision: 8.0\r\nProduct code: 427Qx\r\n";
+const std::string kPiReply = "\r\nLUMEN KAROS: 427Qx\r\nRevision: 8.0\r\nProduct code: 427Qx\r\n";
 const std::string kStatus(1, '\x14');
 
 class TempDir {
 public:
     TempDir()
     {
-        static std::atomic<int> counter{0};
+        static std::atomic<int> counter {0};
         path_ = fs::temp_directory_path()
-                / ("probesim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            / ("probesim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(path_);
     }
     ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    fs::path operator/(const std::string &name) const { return path_ / name; }
 
 private:
     fs::path path_;
 };
 
-Config linkedTo(const fs::path& link)
+Config linkedTo(const fs::path &link)
 {
     Config config;
     config.linkPath = link.string();
@@ -78,14 +77,14 @@ protected:
 };
 
 struct ReplyCase {
-    const char* label;
+    const char *label;
     std::string sent;
     std::string reply;
 };
 
-class ReplyForms : public Simulator, public ::testing::WithParamInterface<ReplyCase> {};
+class ReplyForms : public Simulator, public ::testing::WithParamInterface<ReplyCase> { };
 
-}  // namespace
+} // namespace
 
 TEST_P(ReplyForms, AnswersInTheExpectedForm)
 {
@@ -93,19 +92,18 @@ TEST_P(ReplyForms, AnswersInTheExpectedForm)
     expectNothingElsePending();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogue, ReplyForms,
-    ::testing::Values(ReplyCase{"Status", kStatus, kAccepted},
-                      ReplyCase{"Prompt", "VT\n", kPrompt},
-                      ReplyCase{"Firmware", "FR\n", kFirmwareReply},
-                      ReplyCase{"Identity", "PI\n", kPiReply},
-                      ReplyCase{"Serial", "SN\n", kSerialReply},
-                      ReplyCase{"StopCast", "SO\n", kAccepted},
-                      ReplyCase{"CarriageReturnTolerated", "FR\r\n", kFirmwareReply},
-                      ReplyCase{"ClockCommand", "TS 12/05/24 10:11:12\n", kAccepted},
-                      ReplyCase{"CastCommand", "LP 0010 0002\n", kAccepted},
-                      ReplyCase{"GarbageIgnored", "hello\nFR\n", kFirmwareReply}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Dialogue, ReplyForms,
+                         ::testing::Values(ReplyCase {"Status", kStatus, kAccepted},
+                                           ReplyCase {"Prompt", "VT\n", kPrompt},
+                                           ReplyCase {"Firmware", "FR\n", kFirmwareReply},
+                                           ReplyCase {"Identity", "PI\n", kPiReply},
+                                           ReplyCase {"Serial", "SN\n", kSerialReply},
+                                           ReplyCase {"StopCast", "SO\n", kAccepted},
+                                           ReplyCase {"CarriageReturnTolerated", "FR\r\n", kFirmwareReply},
+                                           ReplyCase {"ClockCommand", "TS 12/05/24 10:11:12\n", kAccepted},
+                                           ReplyCase {"CastCommand", "LP 0010 0002\n", kAccepted},
+                                           ReplyCase {"GarbageIgnored", "hello\nFR\n", kFirmwareReply}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Simulator, IdentityChangesWhileRunning)
 {
@@ -206,9 +204,9 @@ TEST_F(Simulator, RecordsTrafficInOrder)
               kAccepted + kFirmwareReply + kPiReply);
 
     std::vector<std::string> names;
-    for (const CommandRecord& record : sim.commands())
+    for (const CommandRecord &record : sim.commands())
         names.push_back(record.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"STATUS", "FR", "PI"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"STATUS", "FR", "PI"}));
     EXPECT_EQ(sim.commands().at(1).text, "FR");
 
     const std::vector<TimedByte> received = sim.receivedBytes();
@@ -238,11 +236,10 @@ TEST_F(Simulator, WaitForCommandTimesOutAndSucceeds)
 
 TEST_F(Simulator, HandlersCanBeAddedAndReplaced)
 {
-    sim.setBareWordHandler("SERV", [](const Command&) {
-        return std::optional<std::string>("\r\nFWUP\r\ncmd>");
-    });
+    sim.setBareWordHandler("SERV",
+                           [](const Command &) { return std::optional<std::string>("\r\nFWUP\r\ncmd>"); });
     // A handler runs outside the simulator's lock and may query it.
-    sim.setCommandHandler("MS", [this](const Command& command) {
+    sim.setCommandHandler("MS", [this](const Command &command) {
         return std::optional(command.text + " #" + std::to_string(sim.commandCount("MS")) + "\r\n");
     });
     EXPECT_EQ(ask("\nSERV", 12), "\r\nFWUP\r\ncmd>");
