@@ -4,13 +4,13 @@
 #include "probe/CurrentProbe.h"
 #include "probe/mansel0.h"
 #include "shell/Olvex0.h"
-#include "shell/PendingWindow.h"
 #include "shell/QtDialogs.h"
+#include "telemetry/Telemetrytest.h"
+#include "widgets/PendingWindow.h"
 
 #include <QApplication>
 
 #include <exception>
-#include <memory>
 
 using namespace olvex;
 
@@ -27,34 +27,25 @@ int main(int argc, char *argv[])
         shell::MainFormServices services {messages, files, files::executableDirectory()};
 
         // Every window is created once, the main window first: its creation
-        // reads the command line and the settings and opens the port.
+        // reads the command line and the settings and opens the port. The
+        // others reach the port and the probe jobs only through the
+        // interfaces handed to them here.
         shell::TOlvexMainForm mainForm(QApplication::arguments(), CurrentProbe, services);
+        comms::PortAccess &portAccess = mainForm.portAccess();
         const auto pending = [&](const char *name, const QString &caption) {
-            return new shell::PendingWindow(QLatin1String(name), caption, &mainForm);
+            return new widgets::PendingWindow(QLatin1String(name), caption, &mainForm);
         };
-        auto *referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
-        pending("Caronte", QStringLiteral("Upgrade"));
-        auto *help = pending("HelpForm", QStringLiteral("Help"));
-        auto *about = pending("AboutBox", QStringLiteral("About"));
-        auto *manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
-        auto *timeSelect = pending("TimeSelect", QStringLiteral("Set time"));
-        auto *colors = pending("ColorDialog16", QStringLiteral("Color"));
-        auto *remote = pending("Remote", QStringLiteral("Unattended cast"));
-        auto *castUpload = pending("LetturaCast", QStringLiteral("Upload cast"));
-        auto *telemetry = pending("Telemetry", QStringLiteral("Telemetry test"));
-        // The telemetry window runs the main port without software flow control.
-        mainForm.port().setSoftwareFlow(comms::SoftwareFlow::None);
-
         shell::ProgramWindows windows;
-        windows.manualSelection = manualSelection;
-        windows.timeSelect = timeSelect;
-        windows.remote = remote;
-        windows.castUpload = castUpload;
-        windows.telemetry = telemetry;
-        windows.referenceEditor = referenceEditor;
-        windows.help = help;
-        windows.about = about;
-        windows.colors = colors;
+        windows.referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
+        pending("Caronte", QStringLiteral("Upgrade"));
+        windows.help = pending("HelpForm", QStringLiteral("Help"));
+        windows.about = pending("AboutBox", QStringLiteral("About"));
+        windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
+        windows.timeSelect = pending("TimeSelect", QStringLiteral("Set time"));
+        windows.colors = pending("ColorDialog16", QStringLiteral("Color"));
+        windows.remote = pending("Remote", QStringLiteral("Unattended cast"));
+        windows.castUpload = pending("LetturaCast", QStringLiteral("Upload cast"));
+        windows.telemetry = telemetry::createTelemetryWindow(portAccess, &mainForm);
         windows.font = pending("FontDialog1", QStringLiteral("Font"));
         mainForm.setProgramWindows(windows);
 

@@ -1,6 +1,6 @@
 #include "portui/PortOptionsDialog.h"
 
-#include "portui/LabelledRow.h"
+#include "widgets/LabelledRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,11 +81,11 @@ void PortOptionsDialog::buildFields()
         stopBits_->addItem(QString::number(bits), bits);
 
     auto *lineForm = new QFormLayout;
-    addLabelledRow(*lineForm, tr("&Port:"), port_);
-    addLabelledRow(*lineForm, tr("&Baud rate:"), baud_);
-    addLabelledRow(*lineForm, tr("P&arity:"), parity_);
-    addLabelledRow(*lineForm, tr("&Data bits:"), dataBits_);
-    addLabelledRow(*lineForm, tr("&Stop bits:"), stopBits_);
+    widgets::addLabelledRow(*lineForm, tr("&Port:"), port_);
+    widgets::addLabelledRow(*lineForm, tr("&Baud rate:"), baud_);
+    widgets::addLabelledRow(*lineForm, tr("P&arity:"), parity_);
+    widgets::addLabelledRow(*lineForm, tr("&Data bits:"), dataBits_);
+    widgets::addLabelledRow(*lineForm, tr("&Stop bits:"), stopBits_);
 
     auto *flowGroup = new QGroupBox(tr("Flow control"), this);
     dtrDsr_ = newCheck(tr("D&TR/DSR"), QStringLiteral("CheckDtrDsr"), flowGroup);
@@ -100,8 +100,8 @@ void PortOptionsDialog::buildFields()
     flowForm->addRow(rtsCts_);
     flowForm->addRow(softwareTransmit_);
     flowForm->addRow(softwareReceive_);
-    addLabelledRow(*flowForm, tr("&XON character:"), xon_);
-    addLabelledRow(*flowForm, tr("X&OFF character:"), xoff_);
+    widgets::addLabelledRow(*flowForm, tr("&XON character:"), xon_);
+    widgets::addLabelledRow(*flowForm, tr("X&OFF character:"), xoff_);
     connect(softwareTransmit_, &QCheckBox::toggled, this, &PortOptionsDialog::enableXonXoff);
     connect(softwareReceive_, &QCheckBox::toggled, this, &PortOptionsDialog::enableXonXoff);
 

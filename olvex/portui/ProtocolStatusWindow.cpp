@@ -1,8 +1,8 @@
 #include "portui/ProtocolStatusWindow.h"
 
 #include "common/Timings.h"
-#include "portui/LabelledRow.h"
 #include "transfer/AsciiSender.h"
+#include "widgets/LabelledRow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,10 +56,10 @@ ProtocolStatusWindow::ProtocolStatusWindow(transfer::AsciiSender &sender, QWidge
     close_ = newButton(tr("Close"), QStringLiteral("ButtonClose"), this);
 
     auto *form = new QFormLayout;
-    addLabelledRow(*form, tr("&File name:"), fileName_);
-    addLabelledRow(*form, tr("&Bytes transferred:"), bytes_);
-    addLabelledRow(*form, tr("P&ercent complete:"), percent_);
-    addLabelledRow(*form, tr("&Progress:"), bar_);
+    widgets::addLabelledRow(*form, tr("&File name:"), fileName_);
+    widgets::addLabelledRow(*form, tr("&Bytes transferred:"), bytes_);
+    widgets::addLabelledRow(*form, tr("P&ercent complete:"), percent_);
+    widgets::addLabelledRow(*form, tr("&Progress:"), bar_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);

@@ -93,9 +93,11 @@ bool Identification::statusAnswersAfterPortReset()
     dialogue_.pause(timing::PortResetPause);
     host_.TogglePort(); // closes
     dialogue_.pause(timing::PortResetPause);
-    host_.TogglePort(); // opens again
+    const bool reopened = host_.TogglePort();
     dialogue_.pause(timing::PortResetPause);
-    return statusAnswers();
+    // A port that cannot be opened again is as good as a silent probe: the
+    // user is offered the manual selection.
+    return reopened && statusAnswers();
 }
 
 std::optional<bool> Identification::readFirmware()

@@ -42,7 +42,9 @@ public:
     virtual void stopTrafficLog() = 0;
 
     // Identification: reset a silent port, record success, ask the user.
-    virtual void TogglePort() = 0;
+    // TogglePort() opens a closed port or closes an open one and says
+    // whether the port is open afterwards.
+    virtual bool TogglePort() = 0;
     virtual void setIdentified() = 0;
     virtual void showManualSelection() = 0;
 

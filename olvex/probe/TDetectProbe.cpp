@@ -25,7 +25,7 @@ bool reportFailure(ProbeDialogue &dialogue)
 
 } // namespace
 
-TDetectProbe::TDetectProbe(int probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
+TDetectProbe::TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
                            QObject *parent)
     : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies)
 { }
@@ -52,41 +52,41 @@ void TDetectProbe::Execute()
     using Action = JobFrame::StartAction;
     using Restore = JobFrame::UpgradeRestore;
     struct Job {
-        int code;
+        ProbeJob code;
         JobFrame::Plan frame;
         bool (TDetectProbe::*conversation)(ProbeDialogue &);
         bool showsUpgradeHint; // after the end actions, on success
     };
     static const Job jobs[] = {
-        {10,
+        {ProbeJob::Identify,
          {{Action::DisableUpgrade, Action::DisableProbeCommands, Action::DisableTerminalInput,
            Action::ShowStandBy, Action::StartTrafficLog},
           QStringLiteral("detect.log"),
           Restore::WhenIdentified},
          &TDetectProbe::identify,
          false},
-        {20,
+        {ProbeJob::PrepareUpgrade,
          {{Action::DisableUpgrade, Action::StartTrafficLog, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
           QStringLiteral("upgrade.log"),
           Restore::WhenIdentified},
          &TDetectProbe::prepareUpgrade,
          true},
-        {30,
+        {ProbeJob::SendCommand,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
           {},
           Restore::WhenEnabledAtStart},
          &TDetectProbe::sendCommand,
          false},
-        {40,
+        {ProbeJob::StartUnattendedCast,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
           {},
           Restore::WhenEnabledAtStart},
          &TDetectProbe::startUnattendedCast,
          false},
-        {50,
+        {ProbeJob::StopCast,
          {{Action::DisableUpgrade, Action::ShowStandBy, Action::DisableProbeCommands,
            Action::DisableTerminalInput},
           {},

@@ -2,19 +2,14 @@
 // The probe-job worker: one thread per job, running one scripted
 // conversation with the probe while the window waits in its event loop.
 //
-//   10  identify the probe
-//   20  prepare a firmware upgrade
-//   30  send the record's Command
-//   40  start an unattended cast: PreCommand if pending, then Command
-//   50  stop a running cast
-//
-// Any other job code does nothing. The job writes and listens through the
+// The jobs are those of ProbeJob. The job writes and listens through the
 // JobHost and polls the ReplyState; every change to the window goes through
 // the JobHost as a synchronous call into the window thread, so that thread
 // must keep running its event loop while the job runs. The launcher starts
 // the thread with start(); to have it free itself at its end, as the
 // program's launchers do, connect finished() to deleteLater().
 #include "probe/JobInterruption.h"
+#include "probe/ProbeJob.h"
 
 #include <QThread>
 
@@ -29,10 +24,8 @@ class TDetectProbe : public QThread {
     Q_OBJECT
 public:
     // All references must outlive the thread.
-    TDetectProbe(int probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
+    TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
                  QObject *parent = nullptr);
-
-    int ProbeJob() const { return probeJob_; }
 
     // Any thread: makes the running job end at its next wait, without any
     // further message or window change. The reply timer and matcher may be
@@ -56,7 +49,7 @@ private:
     bool startUnattendedCast(ProbeDialogue &dialogue);
     bool stopCast(ProbeDialogue &dialogue);
 
-    const int probeJob_;
+    const ProbeJob probeJob_;
     CURRENTPROBE &probe_;
     JobHost &host_;
     ReplyState &replies_;

@@ -1,25 +1,27 @@
 #pragma once
-// The main window: a VT100 terminal on the program's one serial port, with the
-// menus and toolbar that start the probe jobs and open the other windows.
+// The main window: a VT100 terminal on the program's one serial port, with
+// the menus and toolbar that start the probe jobs and open the other windows.
+//
+// The window wires and draws. The port's probe side (reply matcher, traffic
+// log, port reset) is the ProbeLink, the jobs start through the
+// ProbeJobLauncher and the settings file is read and written by
+// OlvexSettings; the window shows what they do (it is the link's presenter).
 #include "common/FileChooser.h"
 #include "common/Messages.h"
 #include "comms/ComPort.h"
 #include "comms/LineStatusMonitor.h"
 #include "probe/CurrentProbe.h"
-#include "probe/JobHost.h"
-#include "probe/ProbeReplyChannel.h"
-#include "probe/ReplyState.h"
+#include "probe/ProbeJobLauncher.h"
+#include "probe/ProbeLink.h"
+#include "shell/MainFormCommands.h"
+#include "shell/OlvexSettings.h"
+#include "shell/TerminalPortAccess.h"
 #include "transfer/AsciiSender.h"
 
 #include <QDialog>
 #include <QMainWindow>
 
-#include <QPointer>
-#include <functional>
-
 class QLabel;
-class QMenu;
-class QToolBar;
 
 namespace olvex::terminal {
 class TerminalView;
@@ -27,11 +29,7 @@ class TerminalView;
 namespace olvex::portui {
 class PortOptionsDialog;
 class ProtocolStatusWindow;
-class StatusLights;
 } // namespace olvex::portui
-namespace olvex::probe {
-class TDetectProbe;
-}
 
 namespace olvex::shell {
 
@@ -50,11 +48,6 @@ struct ProgramWindows {
     QDialog *about = nullptr;           // modal
     QDialog *colors = nullptr;          // modal
     QDialog *font = nullptr;            // modal
-    // Shows the stand-by instructions after an unattended cast was started
-    // and returns when the user has closed them.
-    std::function<void()> showStandByInstructions;
-    // Prepares the unattended-cast window for a probe type before it is shown.
-    std::function<void(int probeType)> prepareRemote;
 };
 
 // What the main window needs from its surroundings: where its files live and
@@ -65,86 +58,72 @@ struct MainFormServices {
     QString programDirectory; // "Olvex.ini" and the traffic logs live here
 };
 
-class TOlvexMainForm : public QMainWindow, public probe::JobHost {
+class TOlvexMainForm : public QMainWindow, private probe::LinkPresenter {
     Q_OBJECT
 public:
     // Runs the creation steps: command line, settings file, port opened.
     TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe, MainFormServices services,
                    QWidget *parent = nullptr);
-    // Writes the settings back when the port is open, then flushes and closes it.
+    // Stops a running job, writes the settings back when the port is open,
+    // then flushes and closes it.
     ~TOlvexMainForm() override;
 
     void setProgramWindows(const ProgramWindows &windows) { windows_ = windows; }
 
+    // What the other windows are handed (by main()).
+    comms::PortAccess &portAccess() { return portAccess_; }
+    probe::JobLauncher &jobLauncher() { return launcher_; }
+
     comms::ComPort &port() { return ApdComPort1; }
     terminal::TerminalView &terminalView() { return *ApdTerminal1; }
-    probe::ProbeReplyChannel &replyChannel() { return *replyChannel_; }
     bool isCapturing() const { return Capturing; }
-    bool isJobRunning() const { return !runningJob_.isNull(); }
+    bool isJobRunning() const { return launcher_.isJobRunning(); }
     QString iniPath() const;
 
     // Port control and status display.
-    void TogglePort() override;
+    void TogglePort() { link_.TogglePort(); }
     void UpdateComInfo();
-    void ShowStandBy() override;
-    void EndStandBy() override;
     void SetProbeCaption(const QByteArray &statusText, const QByteArray &serialNumber);
 
     // Launchers used by other windows (clock dialog, unattended casts).
-    void launchSendCommand();    // job 30
-    void launchUnattendedCast(); // job 40
-
-    // JobHost: called from the job's thread.
-    void armReplyMatcher(const QByteArray &start, const QByteArray &end, bool include) override;
-    bool writeToPort(const QByteArray &bytes) override;
-    void setReplyTimerRunning(bool running) override;
-    bool isUpgradeCommandEnabled() override;
-    void setUpgradeCommandEnabled(bool enabled) override;
-    void setProbeCommandsEnabled(bool enabled) override;
-    void setTerminalInputEnabled(bool enabled) override;
-    void startTrafficLog(const QString &fileName) override;
-    void stopTrafficLog() override;
-    void setIdentified() override;
-    void showManualSelection() override;
-    void showStandByInstructions() override;
-    void showUpgradeHint() override;
-    MessageSink &messages() override { return messages_; }
+    void launchSendCommand() { launcher_.launch(probe::ProbeJob::SendCommand); }
+    void launchUnattendedCast() { launcher_.launch(probe::ProbeJob::StartUnattendedCast); }
 
 private:
-    void createComponents();
-    void createMenus();
-    void createToolBar();
+    void createTerminal();
+    void connectCommands();
     void createStatusBar();
     void FormCreate(const QStringList &arguments);
-    void readSettings(bool baudFromCommandLine, bool portFromCommandLine);
-    void applyFlowControl(int portFlowControl, int portSwControl);
+    void applySettingsFile(CommandLineChoices given);
     void writeSettings();
 
     // Commands.
     void Properties1Click();
-    void Raise1Click();
-    void Lower1Click();
-    void Detect1Click();
-    void Upgrade1Click();
     void Stop_CastClick();
     void Remotecast1Click();
     void ReadCastClick();
     void Telemetrytest1Click();
-    void Set_TimeClick();
     void Capturetext1Click();
     void Sendtextfile1Click();
-    void Copy1Click();
-    void Clearwindow1Click();
 
-    // The other windows: shown without or with waiting for them.
-    static void showWindow(QDialog *window);
-    static void execWindow(QDialog *window);
-
+    // Shows a refusal; true when there is none.
+    bool allowed(const std::optional<QString> &refusal);
     bool stopCapture();
     void setCaptureControls(bool capturing);
-    bool requirePortOpen(const QString &refusal);
-    void startProbeJob(int job);
     void onPortVanished(const QString &reason);
+
+    // LinkPresenter: what the user sees of the port and of a probe job.
+    bool releasePort() override;
+    void portStateChanged() override;
+    bool isUpgradeCommandEnabled() const override;
+    void setUpgradeCommandEnabled(bool enabled) override;
+    void setProbeCommandsEnabled(bool enabled) override;
+    void setTerminalInputEnabled(bool enabled) override;
+    void ShowStandBy() override;
+    void EndStandBy() override;
+    void showManualSelection() override;
+    void showStandByInstructions() override;
+    void showUpgradeHint() override;
 
     probe::CURRENTPROBE &CurrentProbe;
     MessageSink &messages_;
@@ -152,42 +131,27 @@ private:
     QString programDirectory_;
     ProgramWindows windows_;
 
-    // Components.
     comms::ComPort ApdComPort1;
     terminal::TerminalView *ApdTerminal1 = nullptr;
-    probe::ReplyState replyState_;
-    probe::ProbeReplyChannel *replyChannel_ = nullptr;
+    TerminalPortAccess portAccess_;
+    probe::ProbeLink link_;
+    probe::ProbeJobLauncher launcher_;
     transfer::AsciiSender ApdProtocol1;
     portui::ProtocolStatusWindow *ApdProtocolStatus1 = nullptr;
     comms::LineStatusMonitor ApdSLController1;
-    portui::StatusLights *statusLights_ = nullptr;
     portui::PortOptionsDialog *portOptions_ = nullptr;
+    MainFormCommands commands_;
 
     // Status bar panels.
     QLabel *statusPort_ = nullptr;
     QLabel *statusOpen_ = nullptr;
     StandByPanel *statusProbe_ = nullptr;
 
-    // Menus and toolbar.
-    QMenu *portMenu_ = nullptr;
-    QMenu *deployMenu_ = nullptr;
-    QMenu *dtrMenu_ = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QAction *Exit1 = nullptr, *Copy1 = nullptr, *Clearwindow1 = nullptr;
-    QAction *Properties1 = nullptr, *Open1 = nullptr;
-    QAction *Detect1 = nullptr, *Upgrade1 = nullptr, *Set_Time = nullptr, *Remotecast1 = nullptr,
-            *Stop_Cast = nullptr, *ReadCast = nullptr, *Telemetrytest1 = nullptr;
-    QAction *Font2 = nullptr, *Color1 = nullptr;
-    QAction *Sendtextfile1 = nullptr, *Capturetext1 = nullptr;
-    QAction *Contents1 = nullptr, *About1 = nullptr;
-    QAction *CodeReferencetxt1 = nullptr, *Raise1 = nullptr, *Lower1 = nullptr;
-    QAction *ToolButton3 = nullptr, *ToolButton1 = nullptr, *ToolButton2 = nullptr,
-            *ToolButton_TimeSet = nullptr, *ToolButtonSetParameters = nullptr, *ToolButton4 = nullptr;
-
     QString openDialogDirectory_;
     bool Capturing = false;
-    int ProbeJob = 0;
-    QPointer<probe::TDetectProbe> runningJob_;
+    // "--device" names a port for this run only: the settings file keeps its
+    // own until the user chooses a port in the port options.
+    bool portGivenForThisRun_ = false;
 };
 
 } // namespace olvex::shell

@@ -105,59 +105,57 @@ void drawProbe(QPainter &p)
 
 } // namespace
 
-QIcon toolbarIcon(int slot)
+QIcon toolbarIcon(ToolbarIcon slot)
 {
     QPixmap pixmap = blank();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (slot) {
-    case 0: // identify: a magnifier over a probe
+    case ToolbarIcon::Identify: // a magnifier over a probe
         drawProbe(p);
         p.setPen(QPen(Qt::darkBlue, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(6, 6), 4, 4);
         p.drawLine(QPointF(9, 9), QPointF(14, 14));
         break;
-    case 1:
+    case ToolbarIcon::Upgrade:
         drawArrow(p, QColor(40, 160, 60), true);
         break;
-    case 2:
+    case ToolbarIcon::PortClosed:
         drawPlug(p, Qt::red);
         break;
-    case 3:
+    case ToolbarIcon::PortOpen:
         drawPlug(p, QColor(0, 200, 0));
         break;
-    case 4:
+    case ToolbarIcon::SendFile:
         drawArrow(p, QColor(60, 120, 220), false);
         break;
-    case 5:
+    case ToolbarIcon::Capture:
         drawDisk(p, false);
         break;
-    case 6:
+    case ToolbarIcon::Capturing:
         drawDisk(p, true);
         break;
-    case 7:
+    case ToolbarIcon::StopCast:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 30, 30));
         p.drawRect(QRectF(3, 3, 10, 10));
         break;
-    case 8:
+    case ToolbarIcon::Clock:
         drawClock(p);
         break;
-    case 9:
+    case ToolbarIcon::PortParameters:
         drawGear(p);
         break;
-    case 10:
+    case ToolbarIcon::Upload:
         drawArrow(p, QColor(220, 140, 30), false);
         break;
-    case 11:
+    case ToolbarIcon::Telemetry:
         p.setPen(QPen(Qt::darkGreen, 1.5));
         p.setBrush(Qt::NoBrush);
         for (int r = 3; r <= 9; r += 3)
             p.drawArc(QRectF(8 - r, 12 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
         p.drawLine(QPointF(8, 12), QPointF(8, 15));
-        break;
-    default:
         break;
     }
     return QIcon(pixmap);

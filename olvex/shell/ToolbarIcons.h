@@ -4,10 +4,23 @@
 
 namespace olvex::shell {
 
-// Slots: 0 identify, 1 upgrade, 2 port closed, 3 port open, 4 send file,
-// 5 capture, 6 capturing, 7 stop cast, 8 clock, 9 port parameters,
-// 10 upload, 11 telemetry.
-QIcon toolbarIcon(int slot);
+// The slots of the icon list; the numbers are the list's order.
+enum class ToolbarIcon {
+    Identify = 0,
+    Upgrade = 1,
+    PortClosed = 2,
+    PortOpen = 3,
+    SendFile = 4,
+    Capture = 5,
+    Capturing = 6,
+    StopCast = 7,
+    Clock = 8,
+    PortParameters = 9,
+    Upload = 10,
+    Telemetry = 11,
+};
+
+QIcon toolbarIcon(ToolbarIcon slot);
 
 // The window icon: a probe on its cable.
 QIcon windowIcon();

@@ -347,7 +347,7 @@ void TerminalView::paintRow(QPainter &painter, int row, int firstColumn, int end
             cell.pen.foreground == DefaultColor ? textColor_.rgb() : (0xFF000000u | cell.pen.foreground);
         QRgb background = cell.pen.background == DefaultColor ? backgroundColor_.rgb()
                                                               : (0xFF000000u | cell.pen.background);
-        const bool inverted = bool(cell.pen.attributes & Reverse) != selection_.contains(row, column)
+        const bool inverted = (bool(cell.pen.attributes & Reverse) != selection_.contains(row, column))
             != (cursorShown && column == paintedCursorColumn_);
         if (inverted)
             std::swap(foreground, background);

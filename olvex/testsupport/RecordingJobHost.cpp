@@ -1,10 +1,5 @@
 #include "testsupport/RecordingJobHost.h"
 
-#include "common/WindowThread.h"
-#include "comms/ComPort.h"
-#include "probe/CurrentProbe.h"
-#include "probe/TrafficLog.h"
-
 namespace olvex::testsupport {
 
 namespace {
@@ -23,45 +18,27 @@ bool isConversationCall(const QString &text)
 
 } // namespace
 
+void RecordingJobHost::FlagPresenter::showManualSelection()
+{
+    if (host.onManualSelection)
+        host.onManualSelection();
+}
+
+void RecordingJobHost::FlagPresenter::showStandByInstructions()
+{
+    if (host.onStandByInstructions)
+        host.onStandByInstructions();
+}
+
 RecordingJobHost::RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe, MessageSink &messages,
                                    QString logDirectory)
-    : port_(port), probe_(probe), messages_(messages), logDirectory_(std::move(logDirectory)),
-      replyChannel_(port, replyState_)
+    : link_(port, probe, messages, std::move(logDirectory), presenter_)
 { }
 
-template <typename Work> auto RecordingJobHost::record(const QString &text, Work &&work)
-{
-    return runOnThreadOf(this, [&] {
-        {
-            std::lock_guard lock(mutex_);
-            calls_.push_back({std::chrono::steady_clock::now(), text});
-        }
-        return work();
-    });
-}
-
-bool RecordingJobHost::upgradeEnabled() const
+void RecordingJobHost::record(const QString &text)
 {
     std::lock_guard lock(mutex_);
-    return upgradeEnabled_;
-}
-
-void RecordingJobHost::setUpgradeEnabled(bool enabled)
-{
-    std::lock_guard lock(mutex_);
-    upgradeEnabled_ = enabled;
-}
-
-bool RecordingJobHost::probeCommandsEnabled() const
-{
-    std::lock_guard lock(mutex_);
-    return probeCommandsEnabled_;
-}
-
-bool RecordingJobHost::terminalInputEnabled() const
-{
-    std::lock_guard lock(mutex_);
-    return terminalInputEnabled_;
+    calls_.push_back({std::chrono::steady_clock::now(), text});
 }
 
 std::vector<RecordingJobHost::Call> RecordingJobHost::calls() const
@@ -87,102 +64,98 @@ void RecordingJobHost::clearCalls()
 
 void RecordingJobHost::armReplyMatcher(const QByteArray &start, const QByteArray &end, bool include)
 {
-    record(QStringLiteral("armReplyMatcher(%1)").arg(QString::fromLatin1(start)),
-           [&] { replyChannel_.arm(start, end, include); });
+    record(QStringLiteral("armReplyMatcher(%1)").arg(QString::fromLatin1(start)));
+    link_.armReplyMatcher(start, end, include);
 }
 
 bool RecordingJobHost::writeToPort(const QByteArray &bytes)
 {
-    return record(QStringLiteral("write"), [&] { return port_.write(bytes); });
+    record(QStringLiteral("write"));
+    return link_.writeToPort(bytes);
 }
 
 void RecordingJobHost::setReplyTimerRunning(bool running)
 {
-    record(flag("setReplyTimerRunning", running), [&] { replyChannel_.setTimerRunning(running); });
+    record(flag("setReplyTimerRunning", running));
+    link_.setReplyTimerRunning(running);
 }
 
 bool RecordingJobHost::isUpgradeCommandEnabled()
 {
     // A query, not an action: it is not recorded.
-    return runOnThreadOf(this, [&] { return upgradeEnabled(); });
+    return link_.isUpgradeCommandEnabled();
 }
 
 void RecordingJobHost::setUpgradeCommandEnabled(bool enabled)
 {
-    record(flag("setUpgradeCommandEnabled", enabled), [&] { setUpgradeEnabled(enabled); });
+    record(flag("setUpgradeCommandEnabled", enabled));
+    link_.setUpgradeCommandEnabled(enabled);
 }
 
 void RecordingJobHost::setProbeCommandsEnabled(bool enabled)
 {
-    record(flag("setProbeCommandsEnabled", enabled), [&] {
-        std::lock_guard lock(mutex_);
-        probeCommandsEnabled_ = enabled;
-    });
+    record(flag("setProbeCommandsEnabled", enabled));
+    link_.setProbeCommandsEnabled(enabled);
 }
 
 void RecordingJobHost::setTerminalInputEnabled(bool enabled)
 {
-    record(flag("setTerminalInputEnabled", enabled), [&] {
-        std::lock_guard lock(mutex_);
-        terminalInputEnabled_ = enabled;
-    });
+    record(flag("setTerminalInputEnabled", enabled));
+    link_.setTerminalInputEnabled(enabled);
 }
 
 void RecordingJobHost::ShowStandBy()
 {
-    record(QStringLiteral("ShowStandBy"), [] {});
+    record(QStringLiteral("ShowStandBy"));
+    link_.ShowStandBy();
 }
 
 void RecordingJobHost::EndStandBy()
 {
-    record(QStringLiteral("EndStandBy"), [] {});
+    record(QStringLiteral("EndStandBy"));
+    link_.EndStandBy();
 }
 
 void RecordingJobHost::startTrafficLog(const QString &fileName)
 {
-    record(QStringLiteral("startTrafficLog(%1)").arg(fileName),
-           [&] { probe::trafficlog::start(port_.trace(), logDirectory_, fileName, messages_); });
+    record(QStringLiteral("startTrafficLog(%1)").arg(fileName));
+    link_.startTrafficLog(fileName);
 }
 
 void RecordingJobHost::stopTrafficLog()
 {
-    record(QStringLiteral("stopTrafficLog"), [&] { probe::trafficlog::stop(port_.trace()); });
+    record(QStringLiteral("stopTrafficLog"));
+    link_.stopTrafficLog();
 }
 
-void RecordingJobHost::TogglePort()
+bool RecordingJobHost::TogglePort()
 {
-    record(QStringLiteral("TogglePort"), [&] {
-        if (port_.isOpen())
-            port_.close();
-        else
-            port_.open();
-    });
+    record(QStringLiteral("TogglePort"));
+    return link_.TogglePort();
 }
 
 void RecordingJobHost::setIdentified()
 {
-    record(QStringLiteral("setIdentified"), [&] { probe_.SetIdentified(1); });
+    record(QStringLiteral("setIdentified"));
+    link_.setIdentified();
 }
 
 void RecordingJobHost::showManualSelection()
 {
-    record(QStringLiteral("showManualSelection"), [&] {
-        if (onManualSelection)
-            onManualSelection();
-    });
+    record(QStringLiteral("showManualSelection"));
+    link_.showManualSelection();
 }
 
 void RecordingJobHost::showStandByInstructions()
 {
-    record(QStringLiteral("showStandByInstructions"), [&] {
-        if (onStandByInstructions)
-            onStandByInstructions();
-    });
+    record(QStringLiteral("showStandByInstructions"));
+    link_.showStandByInstructions();
 }
 
 void RecordingJobHost::showUpgradeHint()
 {
-    record(QStringLiteral("showUpgradeHint"), [] {});
+    record(QStringLiteral("showUpgradeHint"));
+    link_.showUpgradeHint();
 }
 
 } // namespace olvex::testsupport

@@ -1,16 +1,12 @@
 #pragma once
-// A JobHost for probe-job tests: does the window-side work for real on the
-// thread that created it (the test's main thread, which must run an event
-// loop while a job runs) and records what the job asked for, in order.
-//
-// The port, the reply channel and the traffic log are the program's own;
-// the menus and the terminal are flags; the windows the job shows are
-// replaced by hooks the test sets.
+// The JobHost of the probe-job tests: the program's own ProbeLink (port,
+// reply channel, traffic log, port reset) behind a recorder that notes every
+// call a job makes, in order and with its time, before passing it on. What
+// the user would see is a set of flags, and the windows a job shows are
+// hooks the test sets.
 #include "probe/JobHost.h"
-#include "probe/ProbeReplyChannel.h"
-#include "probe/ReplyState.h"
+#include "probe/ProbeLink.h"
 
-#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -27,26 +23,27 @@ class CURRENTPROBE;
 
 namespace olvex::testsupport {
 
-class RecordingJobHost : public QObject, public probe::JobHost {
-    Q_OBJECT
+class RecordingJobHost : public probe::JobHost {
 public:
     struct Call {
-        std::chrono::steady_clock::time_point at; // when the window thread ran it
+        std::chrono::steady_clock::time_point at; // when the job made it
         QString text;                             // e.g. "setUpgradeCommandEnabled(false)"
     };
 
-    // Traffic logs go to `logDirectory`. All references must outlive the host.
+    // Traffic logs go to `logDirectory`. All references must outlive the host,
+    // and the thread that creates it must run an event loop while a job runs.
     RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe, MessageSink &messages,
                      QString logDirectory);
 
-    probe::ReplyState &replyState() { return replyState_; }
-    probe::ProbeReplyChannel &replyChannel() { return replyChannel_; }
+    probe::ProbeLink &link() { return link_; }
+    probe::ReplyState &replyState() { return link_.replyState(); }
+    probe::ProbeReplyChannel &replyChannel() { return link_.replyChannel(); }
 
     // The Upgrade command's state; set it before a job to choose where it starts.
-    bool upgradeEnabled() const;
-    void setUpgradeEnabled(bool enabled);
-    bool probeCommandsEnabled() const;
-    bool terminalInputEnabled() const;
+    bool upgradeEnabled() const { return presenter_.upgradeEnabled; }
+    void setUpgradeEnabled(bool enabled) { presenter_.upgradeEnabled = enabled; }
+    bool probeCommandsEnabled() const { return presenter_.probeCommandsEnabled; }
+    bool terminalInputEnabled() const { return presenter_.terminalInputEnabled; }
 
     // Run on the window thread when the job shows these windows.
     std::function<void()> onManualSelection;
@@ -71,29 +68,43 @@ public:
     void EndStandBy() override;
     void startTrafficLog(const QString &fileName) override;
     void stopTrafficLog() override;
-    void TogglePort() override;
+    bool TogglePort() override;
     void setIdentified() override;
     void showManualSelection() override;
     void showStandByInstructions() override;
     void showUpgradeHint() override;
-    MessageSink &messages() override { return messages_; }
+    MessageSink &messages() override { return link_.messages(); }
 
 private:
-    // Runs `work` on the window thread and records `text` there.
-    template <typename Work> auto record(const QString &text, Work &&work);
+    // The window side as flags; runs on the window thread, read by the test
+    // on that same thread once the job has ended.
+    struct FlagPresenter : probe::LinkPresenter {
+        explicit FlagPresenter(RecordingJobHost &owner) : host(owner) { }
+        bool releasePort() override { return true; }
+        void portStateChanged() override { }
+        bool isUpgradeCommandEnabled() const override { return upgradeEnabled; }
+        void setUpgradeCommandEnabled(bool enabled) override { upgradeEnabled = enabled; }
+        void setProbeCommandsEnabled(bool enabled) override { probeCommandsEnabled = enabled; }
+        void setTerminalInputEnabled(bool enabled) override { terminalInputEnabled = enabled; }
+        void ShowStandBy() override { }
+        void EndStandBy() override { }
+        void showManualSelection() override;
+        void showStandByInstructions() override;
+        void showUpgradeHint() override { }
 
-    comms::ComPort &port_;
-    probe::CURRENTPROBE &probe_;
-    MessageSink &messages_;
-    QString logDirectory_;
-    probe::ReplyState replyState_;
-    probe::ProbeReplyChannel replyChannel_;
+        RecordingJobHost &host;
+        bool upgradeEnabled = false;
+        bool probeCommandsEnabled = true;
+        bool terminalInputEnabled = true;
+    };
+
+    void record(const QString &text);
+
+    FlagPresenter presenter_ {*this};
+    probe::ProbeLink link_;
 
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
-    bool upgradeEnabled_ = false;
-    bool probeCommandsEnabled_ = true;
-    bool terminalInputEnabled_ = true;
 };
 
 } // namespace olvex::testsupport

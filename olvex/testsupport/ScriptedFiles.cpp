@@ -17,9 +17,12 @@ std::optional<QString> ScriptedFiles::next(const FileRequest &request)
     requests_.push_back(request);
     if (answers_.empty())
         return std::nullopt;
-    std::optional<QString> answer = answers_.front();
+    const bool cancelled = !answers_.front().has_value();
+    const QString chosen = answers_.front().value_or(QString());
     answers_.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return chosen;
 }
 
 } // namespace olvex::testsupport

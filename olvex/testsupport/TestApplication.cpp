@@ -1,6 +1,6 @@
 #include "testsupport/TestApplication.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace olvex::testsupport {
 
@@ -10,7 +10,7 @@ void ensureApplication()
     static char name[] = "olvex_tests";
     static char *argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
+        new QCoreApplication(argc, argv);
 }
 
 } // namespace olvex::testsupport

@@ -1,11 +1,10 @@
 #pragma once
 // The one application object a test program needs for Qt's event loop,
-// timers, serial ports and widgets.
-
+// timers and serial ports.
 namespace olvex::testsupport {
 
-// Creates a QApplication on first call (the offscreen platform in the test
-// environment); later calls do nothing.
+// Creates a QCoreApplication when the program has no application object yet
+// (a widget test program's main() has made its QApplication already).
 void ensureApplication();
 
 } // namespace olvex::testsupport

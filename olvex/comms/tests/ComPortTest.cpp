@@ -63,7 +63,8 @@ TEST_F(ComPortTest, CarriesBytesBothWaysOnAPseudoTerminal)
             got += args[0].toByteArray();
     }
     EXPECT_EQ(got, "FR 9.0\r\n");
-    EXPECT_TRUE(port.write("\x14"));
+    EXPECT_TRUE(port.write("VT\n\x14\xB0"));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received(), QByteArray("VT\n\x14\xB0"), 5000);
     EXPECT_FALSE(port.setDtr(true)) << "a pseudo-terminal has no DTR line";
     EXPECT_TRUE(port.isOpen()) << "a failed modem-line request is not a port failure";
     EXPECT_FALSE(port.lineStatus().available);

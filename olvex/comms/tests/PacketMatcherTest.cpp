@@ -74,13 +74,14 @@ TEST_P(PacketMatcherSplits, SameResultAtEverySplitPosition)
     for (qsizetype split = 0; split <= c.stream.size(); ++split) {
         const auto [packet, rest] = feedSplit(c, split);
         EXPECT_EQ(packet, expectedPacket) << "split at " << split;
-        if (!expectedPacket.isEmpty())
+        if (!expectedPacket.isEmpty()) {
             EXPECT_EQ(rest, c.remainder) << "split at " << split;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PacketMatcherSplits, ::testing::ValuesIn(cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(PacketMatcher, ByteByByteFeedMatchesWholeFeed)
 {

@@ -1,6 +1,6 @@
 #include "portui/PortOptionsDialog.h"
 
-#include "portui/tests/Accessibility.h"
+#include "testsupport/Accessibility.h"
 #include "testsupport/TestApplication.h"
 
 #include <QCheckBox>

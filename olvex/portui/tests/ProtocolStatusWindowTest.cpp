@@ -1,6 +1,6 @@
 #include "portui/ProtocolStatusWindow.h"
 
-#include "portui/tests/Accessibility.h"
+#include "testsupport/Accessibility.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"

@@ -2,7 +2,7 @@
 
 #include "common/Timings.h"
 #include "portui/StatusLight.h"
-#include "portui/tests/Accessibility.h"
+#include "testsupport/Accessibility.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"

@@ -24,7 +24,14 @@ namespace olvex::probe::tests {
 namespace {
 
 using Strings = std::vector<std::string>;
-using Texts = std::vector<QString>;
+using testsupport::contains;
+using testsupport::endsWith;
+using testsupport::Texts;
+
+Texts endActions(bool upgradeEnabled)
+{
+    return testsupport::endActions(upgradeEnabled, true);
+}
 
 // What the identification writes into the record.
 struct ProbeIdentity {
@@ -93,25 +100,6 @@ ProbeIdentity storedUpTo(int steps)
 const Texts StartActions {"setUpgradeCommandEnabled(false)", "setProbeCommandsEnabled(false)",
                           "setTerminalInputEnabled(false)", "ShowStandBy", "startTrafficLog(detect.log)"};
 
-Texts endActions(bool upgradeEnabled)
-{
-    Texts actions {"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
-    if (upgradeEnabled)
-        actions.push_back("setUpgradeCommandEnabled(true)");
-    actions.insert(actions.end(), {"EndStandBy", "stopTrafficLog"});
-    return actions;
-}
-
-bool endsWith(const Texts &all, const Texts &tail)
-{
-    return all.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), all.rbegin());
-}
-
-bool contains(const Texts &all, const QString &text)
-{
-    return std::find(all.begin(), all.end(), text) != all.end();
-}
-
 class Identification : public ProbeJobTest {
 protected:
     void SetUp() override
@@ -135,7 +123,7 @@ protected:
 TEST_F(Identification, FillsTheRecordAndRestoresTheWindow)
 {
     host.setUpgradeEnabled(true);
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(identityOf(probe), Simulated);
     EXPECT_EQ(probe.Description(), "LK 427Qx - FW version 9.0 - Product code  427Qx - Hw revision 8.0");
@@ -157,7 +145,7 @@ TEST_F(Identification, FillsTheRecordAndRestoresTheWindow)
 TEST_F(Identification, SilentProbeGetsItsPortResetThenTheQuestion)
 {
     simulator.setSilent(true);
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(commandNames(), Strings(4, "STATUS"));
     Texts writesAndResets;
@@ -173,10 +161,27 @@ TEST_F(Identification, SilentProbeGetsItsPortResetThenTheQuestion)
     EXPECT_TRUE(endsWith(host.actions(), endActions(false)));
 }
 
+TEST_F(Identification, APortThatCannotReopenDuringTheResetLeadsToTheQuestion)
+{
+    simulator.setSilent(true);
+    // The adapter is gone by the time the reset opens the port again.
+    port.setDevicePath("/dev/olvex-no-such-port");
+    messages.answer(MessageAnswer::Yes);
+    bool manualSelectionShown = false;
+    host.onManualSelection = [&] { manualSelectionShown = true; };
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
+
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(commandNames(), Strings(2, "STATUS")) << "nothing is written to a closed port";
+    EXPECT_EQ(messages.texts(), (Texts {"Cannot open port", ManualSelectionQuestion}));
+    EXPECT_TRUE(manualSelectionShown);
+    EXPECT_TRUE(endsWith(host.actions(), endActions(false)));
+}
+
 TEST_F(Identification, ProbeThatWakesUpAfterThePortResetIsIdentified)
 {
     simulator.silence("STATUS", 2);
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(commandNames(), (Strings {"STATUS", "STATUS", "STATUS", "FR", "PI", "PI", "PI", "SN", "VT"}));
     const Texts actions = host.actions();
@@ -198,7 +203,7 @@ TEST_P(IdentificationFailure, AsksTheQuestionAndKeepsWhatEarlierStepsStored)
 {
     const FailureCase &c = GetParam();
     c.arrange(simulator);
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     expectQuestionLast();
     Texts expectedMessages;
@@ -230,14 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase {"RevisionNotANumber", [](auto &sim) { sim.setRevision(" x.0"); }, 3,
                                    "Invalid hardware revison:  x.0"},
                       FailureCase {"SerialSilent", [](auto &sim) { sim.silence("SN"); }, 4, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Identification, YesToTheQuestionOpensTheManualSelection)
 {
     simulator.silence("FR");
     messages.answer(MessageAnswer::Yes);
     host.onManualSelection = [this] { applyVariant(ProbeVariants[14], probe); };
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     const Texts actions = host.actions();
     Texts tail {"showManualSelection"};
@@ -253,7 +258,7 @@ TEST_F(Identification, FailureAfterAnEarlierSuccessLeavesUpgradeAvailable)
     probe.SetIdentified(1);
     host.setUpgradeEnabled(true);
     simulator.silence("FR");
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     expectQuestionLast();
     EXPECT_EQ(probe.Identified(), 1);
@@ -280,7 +285,7 @@ TEST_P(OldFirmware, StandsInForWhatThePiCommandCannotTell)
     simulator.setType(" 431Qx");
     simulator.setRevision(" 2.0");
     simulator.setProduct(" 431Qx");
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(identityOf(probe), c.expected);
     EXPECT_EQ(probe.Identified(), c.identified ? 1 : 0);
@@ -303,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       {" 6.9", 431, " 431Qx", " 431Qx", 2.0, "2.0", "10234"}},
         FirmwareCase {"SevenIsNew", " 7.0", false, false, {" 7.0", 1, "old", "old", 1.5, "1.5", "old"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 struct TypeCase {
     const char *name;
@@ -316,7 +321,7 @@ class TypeReply : public Identification, public ::testing::WithParamInterface<Ty
 TEST_P(TypeReply, NamesTheProbeTypeAndIsKeptAsDelivered)
 {
     simulator.setType(GetParam().reply);
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(probe.ProbeType(), GetParam().probeType);
     EXPECT_EQ(probe.TypeText(), GetParam().reply);
@@ -328,14 +333,14 @@ INSTANTIATE_TEST_SUITE_P(Models, TypeReply,
                                            TypeCase {"HighTemperature411", " 411Qx HT", 411},
                                            TypeCase {"Model420", " 420", 420},
                                            TypeCase {"PlainNumber", " 428", 428}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Identification, NumbersTakeTheLocaleDecimalSeparator)
 {
     testsupport::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     simulator.setFirmware(" 9.1_");
     simulator.setRevision(" 2.0");
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     EXPECT_EQ(probe.FwVersionText(), " 9,1");
     EXPECT_EQ(probe.HwRevisionText(), "2,0");
@@ -427,11 +432,11 @@ std::vector<TrafficRun> runsOnWire(const probesim::ProbeSimulator &simulator)
 TEST_F(Identification, TrafficLogHoldsTheLastIdentificationInOrder)
 {
     simulator.setSerial("111");
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
     simulator.clearLog();
     simulator.setSerial("222");
     simulator.silence("STATUS", 1); // a retry shows up in the log as well
-    ASSERT_TRUE(runJob(10));
+    ASSERT_TRUE(runJob(ProbeJob::Identify));
 
     const std::vector<TrafficRun> logged =
         runsInLog(testsupport::readFile(logDirectory.filePath("detect.log")));
@@ -451,7 +456,7 @@ TEST_F(Identification, LockedTrafficLogIsReportedAndTheJobRunsWithoutIt)
     const int holder = ::open(QFile::encodeName(path).constData(), O_WRONLY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    const bool ran = runJob(10);
+    const bool ran = runJob(ProbeJob::Identify);
     ::close(holder);
     ASSERT_TRUE(ran);
 
@@ -469,7 +474,7 @@ TEST_F(Identification, PortVanishingMidJobEndsItAtOnce)
         if (simulator.waitForCommand("STATUS", 1, Patience))
             simulator.vanish();
     });
-    const bool ran = runJob(10);
+    const bool ran = runJob(ProbeJob::Identify);
     unplug.join();
     ASSERT_TRUE(ran);
 
@@ -484,7 +489,7 @@ TEST_F(Identification, StopRequestEndsAWaitingJobWithoutAWord)
 {
     timing::setTestScale(1.0);
     simulator.setSilent(true);
-    TDetectProbe job(10, probe, host, host.replyState());
+    TDetectProbe job(ProbeJob::Identify, probe, host, host.replyState());
     job.start();
     QElapsedTimer waited;
     waited.start();

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManualSelectionAccept,
                                            AcceptCase {"Old427WithComma", 1,
                                                        QLocale(QLocale::German, QLocale::Germany), 427, "427",
                                                        5.0, "6,9"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ManualSelection, CancelLeavesTheRecordAlone)
 {

@@ -46,7 +46,7 @@ void ProbeJobTest::TearDown()
     timing::setTestScale(1.0);
 }
 
-bool ProbeJobTest::runJob(int probeJob)
+bool ProbeJobTest::runJob(ProbeJob probeJob)
 {
     TDetectProbe job(probeJob, probe, host, host.replyState());
     if (runToEnd(job, Patience))

@@ -5,6 +5,8 @@
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "probe/CurrentProbe.h"
+#include "probe/ProbeJob.h"
+#include "testsupport/JobTestTexts.h"
 #include "testsupport/RecordingJobHost.h"
 #include "testsupport/ScriptedMessages.h"
 
@@ -36,7 +38,7 @@ protected:
 
     // Runs job `probeJob` on its own thread to its end while this thread
     // serves the window side. False when it did not end in time.
-    bool runJob(int probeJob);
+    bool runJob(ProbeJob probeJob);
     // Runs `work` on a thread of its own in the same way.
     bool runOnWorker(std::function<void()> work);
 
@@ -57,25 +59,12 @@ protected:
     testsupport::RecordingJobHost host {port, probe, messages, logDirectory.path()};
 };
 
-// Table cases carry a name; a failing case prints it, not its bytes.
-template <typename Case>
-requires requires(const Case &c)
-{
-    c.name;
-}
-void PrintTo(const Case &c, std::ostream *out)
-{
-    *out << c.name;
-}
+using testsupport::PrintTo;
 
 // PI gets its reply for the first `answered` requests only.
 void answerPiOnly(probesim::ProbeSimulator &simulator, int answered);
 
-// The conventional texts of the job's messages.
-inline const QString JobFailed = QStringLiteral("Error while talking with probe");
-inline const QString ManualSelectionQuestion =
-    QStringLiteral("Due to communication problems the Probe Firmware and Hardware\n"
-                   "release can not be automatically detected.\n"
-                   "Do you like to manually select your probe type to complete the identification process ?");
+using testsupport::JobFailed;
+using testsupport::ManualSelectionQuestion;
 
 } // namespace olvex::probe::tests

@@ -26,7 +26,7 @@ public:
         RecordingJobHost::setReplyTimerRunning(running);
         if (!running)
             return;
-        runOnThreadOf(this, [this] {
+        runOnThreadOf(&link(), [this] {
             replyChannel().Timer1Timer();
             if (replyAlongWithTimeOut)
                 replyChannel().ApdDataPacket1StringPacket("ER 000");
@@ -92,7 +92,7 @@ TEST_F(SendAndWait, KeepsItsTimingOnTheWire)
     constexpr std::chrono::milliseconds wakeUpSlack {50};
     timing::setTestScale(1.0);
     probe.SetCommand("TS 2024/01/02 03:04:05\n");
-    ASSERT_TRUE(runJob(30));
+    ASSERT_TRUE(runJob(ProbeJob::SendCommand));
     ASSERT_TRUE(messages.texts().empty());
 
     const std::vector<probesim::TimedByte> received = simulator.receivedBytes();

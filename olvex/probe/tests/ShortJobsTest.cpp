@@ -11,7 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
-using Texts = std::vector<QString>;
+using testsupport::contains;
+using testsupport::endActions;
+using testsupport::joined;
+using testsupport::Texts;
 using timing::scaled;
 
 Texts startActions(bool upgradeEnabled)
@@ -22,26 +25,6 @@ Texts startActions(bool upgradeEnabled)
     actions.insert(actions.end(),
                    {"ShowStandBy", "setProbeCommandsEnabled(false)", "setTerminalInputEnabled(false)"});
     return actions;
-}
-
-Texts endActions(bool upgradeEnabled)
-{
-    Texts actions {"setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)"};
-    if (upgradeEnabled)
-        actions.push_back("setUpgradeCommandEnabled(true)");
-    actions.push_back("EndStandBy");
-    return actions;
-}
-
-Texts joined(Texts head, const Texts &tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-bool contains(const Texts &all, const QString &text)
-{
-    return std::find(all.begin(), all.end(), text) != all.end();
 }
 
 class ShortJob : public ProbeJobTest {
@@ -60,7 +43,7 @@ TEST_F(ShortJob, SendCommandAsksStatusSendsTheCommandAndWaitsForThePrompt)
 {
     probe.SetIdentified(1);
     host.setUpgradeEnabled(true);
-    ASSERT_TRUE(runJob(30));
+    ASSERT_TRUE(runJob(ProbeJob::SendCommand));
 
     EXPECT_EQ(commandNames(), (Strings {"STATUS", "TS", "VT"}));
     EXPECT_EQ(simulator.commands()[1].text, "TS 2024/01/02 03:04:05");
@@ -81,7 +64,7 @@ TEST_P(SendCommandUpgrade, ComesBackOnlyIfItWasThereAtTheStart)
 {
     probe.SetIdentified(GetParam().identified ? 1 : 0);
     host.setUpgradeEnabled(GetParam().enabledAtStart);
-    ASSERT_TRUE(runJob(30));
+    ASSERT_TRUE(runJob(ProbeJob::SendCommand));
 
     EXPECT_EQ(host.upgradeEnabled(), GetParam().enabledAtStart);
 }
@@ -90,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(States, SendCommandUpgrade,
                          ::testing::Values(UpgradeCase {"Enabled", true, true},
                                            UpgradeCase {"DisabledNoProbe", false, false},
                                            UpgradeCase {"DisabledThoughIdentified", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 struct RefusalCase {
     const char *name;
@@ -103,7 +86,7 @@ class Refusal : public ShortJob, public ::testing::WithParamInterface<RefusalCas
 TEST_P(Refusal, AnotherCodeThanZeroIsWaitedOutAsATimeOut)
 {
     simulator.refuse(GetParam().refused, "001");
-    ASSERT_TRUE(runJob(30));
+    ASSERT_TRUE(runJob(ProbeJob::SendCommand));
 
     EXPECT_EQ(commandNames(), GetParam().sent);
     EXPECT_EQ(messages.texts(), Texts {JobFailed});
@@ -114,7 +97,7 @@ TEST_P(Refusal, AnotherCodeThanZeroIsWaitedOutAsATimeOut)
 INSTANTIATE_TEST_SUITE_P(Steps, Refusal,
                          ::testing::Values(RefusalCase {"Status", "STATUS", {"STATUS", "STATUS"}},
                                            RefusalCase {"Command", "TS", {"STATUS", "TS", "TS"}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 struct CastCase {
     const char *name;
@@ -128,7 +111,7 @@ TEST_P(UnattendedCast, SendsThePendingPreCommandThenTheCommandThenShowsTheInstru
 {
     probe.SetCommand("LP 0001 0002\n");
     probe.SetPreCommandPending(GetParam().preCommandPending);
-    ASSERT_TRUE(runJob(40));
+    ASSERT_TRUE(runJob(ProbeJob::StartUnattendedCast));
 
     EXPECT_EQ(commandNames(), GetParam().sent);
     EXPECT_EQ(probe.PreCommandPending(), 0);
@@ -140,14 +123,14 @@ TEST_P(UnattendedCast, SendsThePendingPreCommandThenTheCommandThenShowsTheInstru
 INSTANTIATE_TEST_SUITE_P(PreCommand, UnattendedCast,
                          ::testing::Values(CastCase {"NotPending", 0, {"STATUS", "LP"}},
                                            CastCase {"Pending", 1, {"STATUS", "UE", "LP"}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ShortJob, FailedPreCommandIsNoLongerPending)
 {
     probe.SetCommand("LP 0001 0002\n");
     probe.SetPreCommandPending(1);
     simulator.refuse("UE", "003");
-    ASSERT_TRUE(runJob(40));
+    ASSERT_TRUE(runJob(ProbeJob::StartUnattendedCast));
 
     EXPECT_EQ(commandNames(), (Strings {"STATUS", "UE", "UE"}));
     EXPECT_EQ(probe.PreCommandPending(), 0);
@@ -158,7 +141,7 @@ TEST_F(ShortJob, FailedPreCommandIsNoLongerPending)
 TEST_F(ShortJob, StopCastTriesFourTimesWithItsPauses)
 {
     simulator.silence("SO", 3);
-    ASSERT_TRUE(runJob(50));
+    ASSERT_TRUE(runJob(ProbeJob::StopCast));
 
     EXPECT_EQ(commandNames(), (Strings {"SO", "SO", "SO", "SO", "VT"}));
     EXPECT_TRUE(messages.texts().empty());
@@ -176,7 +159,7 @@ TEST_F(ShortJob, StopCastTriesFourTimesWithItsPauses)
 TEST_F(ShortJob, StopCastGivesUpAfterFourSilentAttempts)
 {
     simulator.silence("SO");
-    ASSERT_TRUE(runJob(50));
+    ASSERT_TRUE(runJob(ProbeJob::StopCast));
 
     EXPECT_EQ(commandNames(), Strings(4, "SO"));
     EXPECT_EQ(messages.texts(), Texts {JobFailed});
@@ -187,7 +170,7 @@ TEST_F(ShortJob, UpgradePreparationFramesItsConversationWithTheUpgradeLog)
 {
     probe.SetIdentified(1);
     host.setUpgradeEnabled(true);
-    ASSERT_TRUE(runJob(20));
+    ASSERT_TRUE(runJob(ProbeJob::PrepareUpgrade));
 
     EXPECT_EQ(commandNames(), Strings {"STATUS"});
     EXPECT_EQ(host.actions(),
@@ -204,7 +187,7 @@ TEST_F(ShortJob, FailedUpgradePreparationShowsNoHint)
 {
     probe.SetIdentified(1);
     simulator.silence("STATUS");
-    ASSERT_TRUE(runJob(20));
+    ASSERT_TRUE(runJob(ProbeJob::PrepareUpgrade));
 
     EXPECT_EQ(commandNames(), Strings(2, "STATUS"));
     EXPECT_EQ(messages.texts(), Texts {JobFailed});
@@ -214,7 +197,7 @@ TEST_F(ShortJob, FailedUpgradePreparationShowsNoHint)
 
 TEST_F(ShortJob, UnknownJobCodeDoesNothing)
 {
-    ASSERT_TRUE(runJob(25));
+    ASSERT_TRUE(runJob(static_cast<ProbeJob>(25)));
 
     EXPECT_TRUE(host.calls().empty());
     EXPECT_TRUE(simulator.commands().empty());

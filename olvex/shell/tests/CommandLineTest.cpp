@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase {"Device", {"--device", "/dev/pts/3", "-b", "115200"}, false, 115200, {}, "/dev/pts/3", {}},
         LineCase {
             "DeviceWithoutPath", {"--device"}, false, {}, {}, {}, {"Missing device path after --device"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(CommandLine, ConversionErrorsUseTheStandardExceptionDisplay)
 {

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "testsupport/ModalAnswer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,9 +112,28 @@ TEST_F(MainFormTest, ShutdownWithThePortOpenWritesEveryKeyInOrder)
         + "\r\nColor=clWhite\r\nSize=11\r\n\r\n"
           "[Terminal]\r\nColor=0\r\n\r\n"
           "[ComPort]\r\nBaudrate=115200\r\nPortNumber=1\r\nPortFlowControl=1\r\nPortSWControl=0\r\n"
-          "Device="
-        + simulatorPath().toLocal8Bit() + "\r\n";
+          "Device=\r\n";
     EXPECT_EQ(readIni().toStdString(), expected.toStdString());
+}
+
+TEST_F(MainFormTest, ADeviceGivenForOneRunIsNotSavedUnlessChosenInThePortOptions)
+{
+    writeIni("[ComPort]\r\nPortNumber=5\r\n");
+    createOnSimulator().reset();
+    EXPECT_TRUE(readIni().contains("PortNumber=5\r\n")) << readIni().toStdString();
+    EXPECT_TRUE(readIni().contains("Device=\r\n")) << "the next plain start opens COM5 again";
+
+    // Chosen in the port options, the device is the user's choice and kept.
+    auto form = createOnSimulator();
+    form->port().close();
+    testsupport::ModalAnswer answer([](QDialog &dialog) { dialog.accept(); });
+    action(*form, "Properties1")->trigger();
+    ASSERT_TRUE(answer.answered());
+    action(*form, "Open1")->trigger();
+    ASSERT_TRUE(form->port().isOpen());
+    form.reset();
+    EXPECT_TRUE(readIni().contains("Device=" + simulatorPath().toLocal8Bit() + "\r\n"))
+        << readIni().toStdString();
 }
 
 TEST_F(MainFormTest, SettingsRoundTripKeepsColoursSizeAndFlowControl)
@@ -175,6 +195,11 @@ TEST_F(MainFormTest, AVanishingPortIsClosedAndReportedOnce)
     // The user plugs the adapter back in and opens the port again.
     std::string error;
     ASSERT_TRUE(simulator.start(&error)) << error;
+    form->port().setDevicePath(simulatorPath());
+    action(*form, "Open1")->trigger();
+    EXPECT_TRUE(form->port().isOpen());
+    EXPECT_EQ(panel(*form, "StatusPanelOpen"), "Port Open");
+    EXPECT_EQ(messages.shown().size(), 1u) << "reopening says nothing";
 }
 
 TEST_F(MainFormTest, ParametersChangedWhileClosedShowAtTheNextOpen)
@@ -184,16 +209,15 @@ TEST_F(MainFormTest, ParametersChangedWhileClosedShowAtTheNextOpen)
     form->UpdateComInfo();
     const QString before = panel(*form, "StatusPanelPort");
 
-    // The dialog is modal: answer it once it is up.
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Com Port Options");
-        auto *baud = dialog->findChild<QComboBox *>("ComboBaud");
+    testsupport::ModalAnswer accept([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Com Port Options");
+        auto *baud = dialog.findChild<QComboBox *>("ComboBaud");
+        ASSERT_NE(baud, nullptr);
         baud->setCurrentIndex(baud->findData(9600));
-        dialog->accept();
+        dialog.accept();
     });
     action(*form, "ToolButtonSetParameters")->trigger();
+    ASSERT_TRUE(accept.answered());
     EXPECT_EQ(form->port().settings().baudRate, 9600);
     EXPECT_EQ(panel(*form, "StatusPanelPort"), before) << "the panel follows only at the next open";
 
@@ -202,13 +226,13 @@ TEST_F(MainFormTest, ParametersChangedWhileClosedShowAtTheNextOpen)
 
     // Cancel changes nothing.
     form->port().close();
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto *baud = dialog->findChild<QComboBox *>("ComboBaud");
+    testsupport::ModalAnswer cancel([](QDialog &dialog) {
+        auto *baud = dialog.findChild<QComboBox *>("ComboBaud");
+        ASSERT_NE(baud, nullptr);
         baud->setCurrentIndex(baud->findData(300));
-        dialog->reject();
+        dialog.reject();
     });
     action(*form, "Properties1")->trigger();
+    ASSERT_TRUE(cancel.answered());
     EXPECT_EQ(form->port().settings().baudRate, 9600);
 }

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase {"UpDownForwardBack", "\x1b[10;10H\x1b[3A\x1b[2B\x1b[4C\x1b[6D", {}, 8, 7},
         ScreenCase {"UpStopsAtTop", "\x1b[2;1H\x1b[5A", {}, 0, 0},
         ScreenCase {"WrapsAfterColumn132", QByteArray(133, 'x'), {{0, QString(132, u'x')}, {1, "x"}}, 1, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Erase, ScreenModel,
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase {"LineLeft", threeRows + "\x1b[1K", {{0, "aaaa"}, {1, "   b"}, {2, "cccc"}}, 1, 2},
         ScreenCase {"LineAll", threeRows + "\x1b[2K", {{0, "aaaa"}, {2, "cccc"}}, 1, 2},
         ScreenCase {"ThenWriteAgain", threeRows + "\x1b[2J\x1b[Hz", {{0, "z"}}, 0, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolling, ScreenModel,
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase {"DeleteLine", "a\r\nb\r\nc\x1b[1;1H\x1b[M", {{0, "b"}, {1, "c"}}, 0, 0},
                       ScreenCase {"InsertCharacters", "abcdef\x1b[1;2H\x1b[2@", {{0, "a  bcdef"}}, 0, 1},
                       ScreenCase {"DeleteCharacters", "abcdef\x1b[1;2H\x1b[2P", {{0, "adef"}}, 0, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Windows1252, ScreenModel,
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{0, u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"_s}},
                                   0,
                                   7}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(ScreenModelRows, StreamOf133LinesKeepsTheLast132)
 {
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase {"CtrlI", Qt::Key_I, Qt::ControlModifier, "\t", "\t"},
                       KeyCase {"CtrlBracket", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", "\x1b"},
                       KeyCase {"Shift", Qt::Key_Shift, Qt::ShiftModifier, "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(KeyBytesModes, CursorKeysFollowCursorKeyMode)
 {

@@ -200,8 +200,8 @@ TEST_P(AsciiSenderPortLossTest, EndsTheTransferAtOnceWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Ways, AsciiSenderPortLossTest,
                          ::testing::Values(PortLoss::ClosedByUser, PortLoss::DeviceGone),
-                         [](const auto &info) {
-                             return info.param == PortLoss::ClosedByUser ? "ClosedByUser" : "DeviceGone";
+                         [](const auto &testCase) {
+                             return testCase.param == PortLoss::ClosedByUser ? "ClosedByUser" : "DeviceGone";
                          });
 
 TEST_F(AsciiSenderTest, LinesTakeAtLeastTheirWireTimePlusTheLineDelay)

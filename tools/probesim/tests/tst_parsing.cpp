@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase {"DigitFirst", "1A\n", {}}, FramingCase {"EmptyLines", "\n\r\n", {}},
         FramingCase {"BareWordWithoutLineEnd", "\nSERV", {{"SERV", "SERV"}}},
         FramingCase {"PrefixOfBareWordIsLineCommand", "SE\n", {{"SE", "SE"}}}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &testCase) { return std::string(testCase.param.label); });
 
 TEST(FramingLimits, OverlongLineIsCutButStillNamed)
 {

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, ReplyForms,
                                            ReplyCase {"ClockCommand", "TS 12/05/24 10:11:12\n", kAccepted},
                                            ReplyCase {"CastCommand", "LP 0010 0002\n", kAccepted},
                                            ReplyCase {"GarbageIgnored", "hello\nFR\n", kFirmwareReply}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
 
 TEST_F(Simulator, IdentityChangesWhileRunning)
 {

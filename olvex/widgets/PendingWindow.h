@@ -3,7 +3,7 @@
 // command that opens it says so instead of doing nothing.
 #include <QDialog>
 
-namespace olvex::shell {
+namespace olvex::widgets {
 
 class PendingWindow : public QDialog {
     Q_OBJECT
@@ -11,4 +11,4 @@ public:
     PendingWindow(const QString &objectName, const QString &caption, QWidget *parent = nullptr);
 };
 
-} // namespace olvex::shell
+} // namespace olvex::widgets

@@ -5,7 +5,7 @@
 class QFormLayout;
 class QWidget;
 
-namespace olvex::portui {
+namespace olvex::widgets {
 
 // Adds `caption` (with its mnemonic) and `field` as a row of `form`; the
 // label is the field's buddy and the field's accessible name is the caption
@@ -13,4 +13,4 @@ namespace olvex::portui {
 // announce their current value as their name.
 void addLabelledRow(QFormLayout &form, const QString &caption, QWidget *field);
 
-} // namespace olvex::portui
+} // namespace olvex::widgets

@@ -1,6 +1,6 @@
-// The view tests need a QApplication; the emulator tests run under it too.
-// Without a platform named, the tests run offscreen: test discovery starts
-// this program outside the test environment, where there may be no display.
+// main() of the widget test programs. Without a platform named, the tests run
+// offscreen: test discovery starts this program outside the test
+// environment, where there may be no display.
 #include <QApplication>
 
 #include <gtest/gtest.h>

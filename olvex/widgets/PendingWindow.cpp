@@ -1,10 +1,10 @@
-#include "shell/PendingWindow.h"
+#include "widgets/PendingWindow.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace olvex::shell {
+namespace olvex::widgets {
 
 PendingWindow::PendingWindow(const QString &objectName, const QString &caption, QWidget *parent)
     : QDialog(parent)
@@ -18,4 +18,4 @@ PendingWindow::PendingWindow(const QString &objectName, const QString &caption, 
     layout->addWidget(buttons);
 }
 
-} // namespace olvex::shell
+} // namespace olvex::widgets

@@ -1,9 +1,9 @@
-#include "portui/LabelledRow.h"
+#include "widgets/LabelledRow.h"
 
 #include <QFormLayout>
 #include <QLabel>
 
-namespace olvex::portui {
+namespace olvex::widgets {
 
 void addLabelledRow(QFormLayout &form, const QString &caption, QWidget *field)
 {
@@ -13,4 +13,4 @@ void addLabelledRow(QFormLayout &form, const QString &caption, QWidget *field)
     form.addRow(label, field);
 }
 
-} // namespace olvex::portui
+} // namespace olvex::widgets

@@ -1,0 +1,39 @@
+#pragma once
+// The program's JobLauncher: one probe job at a time, on the probe link.
+#include "probe/JobLauncher.h"
+
+#include <QPointer>
+
+namespace olvex {
+class MessageSink;
+}
+
+namespace olvex::probe {
+
+class CURRENTPROBE;
+class ProbeLink;
+class TDetectProbe;
+
+class ProbeJobLauncher : public JobLauncher {
+public:
+    // All references must outlive the launcher.
+    ProbeJobLauncher(ProbeLink &link, CURRENTPROBE &probe, MessageSink &messages);
+    // Stops a running job and waits for its end.
+    ~ProbeJobLauncher() override;
+
+    // Refuses with "Please open port first" ("Not connected!" for stopping a
+    // cast) while the port is closed, and while another job runs.
+    void launch(ProbeJob job) override;
+    bool isJobRunning() const { return !runningJob_.isNull(); }
+    // Makes a running job end at its next wait and waits for it, serving the
+    // window calls it has made meanwhile. For a program that is shutting down.
+    void stopRunningJob();
+
+private:
+    ProbeLink &link_;
+    CURRENTPROBE &probe_;
+    MessageSink &messages_;
+    QPointer<TDetectProbe> runningJob_;
+};
+
+} // namespace olvex::probe
