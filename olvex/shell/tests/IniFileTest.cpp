@@ -4,6 +4,8 @@
 #include "testsupport/TestFiles.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,4 +59,59 @@ TEST(ColorNames, NamesHexAndDecimalForms)
     EXPECT_THROW(stringToColor("pinkish"), olvex::text::ConversionError);
     EXPECT_EQ(toQColor(0x0000FF), QColor(255, 0, 0)) << "values are 0x00BBGGRR";
     EXPECT_EQ(colorValue(QColor(0, 0, 255)), 0xFF0000u);
+}
+
+TEST(ColorNames, EveryNameOfTheToolchainReadsWithItsUsualValue)
+{
+    struct Case {
+        const char *name;
+        ColorValue value;
+        const char *written; // the name written back for that value
+    };
+    const Case cases[] = {
+        {"clBtnFace", 0xFF00000F, "clBtnFace"},
+        {"clScrollBar", 0xFF000000, "clScrollBar"},
+        {"clWindowText", 0xFF000008, "clWindowText"},
+        {"clInfoBk", 0xFF000018, "clInfoBk"},
+        {"clHotLight", 0xFF00001A, "clHotLight"},
+        {"clMenuBar", 0xFF00001E, "clMenuBar"},
+        {"clNone", 0x1FFFFFFF, "clNone"},
+        {"clDefault", 0x20000000, "clDefault"},
+        {"clDkGray", 0x808080, "clGray"},
+        {"clLtGray", 0xC0C0C0, "clSilver"},
+        {"clMoneyGreen", 0xC0DCC0, "clMoneyGreen"},
+        {"clMedGray", 0xA4A0A0, "clMedGray"},
+        {"clbtnface", 0xFF00000F, "clBtnFace"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(stringToColor(c.name), c.value) << c.name;
+        EXPECT_EQ(colorToString(c.value), c.written) << c.name;
+    }
+    // The same value written as a number reads back the same.
+    EXPECT_EQ(stringToColor("$FF00000F"), 0xFF00000Fu);
+    EXPECT_EQ(stringToColor("-16777201"), 0xFF00000Fu);
+
+    try {
+        stringToColor("clBtnFaces");
+        ADD_FAILURE() << "no conversion error";
+    } catch (const olvex::text::ConversionError &e) {
+        EXPECT_STREQ(e.what(), "'clBtnFaces' is not a valid integer value");
+    }
+}
+
+TEST(ColorNames, SystemColoursShowAsTheDesktopPaletteGivesThem)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Button, QColor(1, 2, 3));
+    palette.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(7, 8, 9));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(10, 11, 12));
+    QGuiApplication::setPalette(palette);
+    EXPECT_EQ(toQColor(stringToColor("clBtnFace")), QColor(1, 2, 3));
+    EXPECT_EQ(toQColor(stringToColor("clWindowText")), QColor(4, 5, 6));
+    EXPECT_EQ(toQColor(stringToColor("clHighlight")), QColor(7, 8, 9));
+    EXPECT_EQ(toQColor(stringToColor("clGrayText")), QColor(10, 11, 12));
+    EXPECT_EQ(toQColor(stringToColor("clDefault")), QColor(4, 5, 6));
+    EXPECT_EQ(toQColor(stringToColor("clNone")), QColor(255, 255, 255));
+    QGuiApplication::setPalette(QPalette());
 }
