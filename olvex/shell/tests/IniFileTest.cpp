@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,4 +115,55 @@ TEST(ColorNames, SystemColoursShowAsTheDesktopPaletteGivesThem)
     EXPECT_EQ(toQColor(stringToColor("clDefault")), QColor(4, 5, 6));
     EXPECT_EQ(toQColor(stringToColor("clNone")), QColor(255, 255, 255));
     QGuiApplication::setPalette(QPalette());
+}
+
+TEST(IniFile, FilesWithAByteOrderMarkAreReadAndKeepTheirEncoding)
+{
+    const QString text =
+        QStringLiteral("[TerminalFont]\r\nName=Cour\u00e9 \u20ac\r\n[ComPort]\r\nBaudrate=19200\r\n");
+    struct Case {
+        const char *name;
+        QStringConverter::Encoding encoding;
+    };
+    for (const Case &c :
+         {Case {"UTF-8", QStringConverter::Utf8}, Case {"UTF-16LE", QStringConverter::Utf16LE},
+          Case {"UTF-16BE", QStringConverter::Utf16BE}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Olvex.ini");
+        const auto encode = [&](const QString &s) {
+            return QByteArray(QStringEncoder(c.encoding, QStringConverter::Flag::WriteBom)(s));
+        };
+        olvex::testsupport::writeFile(path, encode(text));
+        IniFile ini(path);
+        EXPECT_EQ(ini.unreadable(), "") << c.name;
+        EXPECT_EQ(ini.readInteger("ComPort", "Baudrate", 9600), 19200) << c.name;
+        EXPECT_EQ(ini.readString("TerminalFont", "Name", "x"), QStringLiteral("Cour\u00e9 \u20ac")) << c.name;
+        ini.writeInteger("ComPort", "Baudrate", 57600);
+        ASSERT_TRUE(ini.save()) << c.name;
+        EXPECT_EQ(olvex::testsupport::readFile(path),
+                  encode(QStringLiteral(
+                      "[TerminalFont]\r\nName=Cour\u00e9 \u20ac\r\n[ComPort]\r\nBaudrate=57600\r\n")))
+            << c.name;
+    }
+}
+
+TEST(IniFile, AFileInAnotherFormIsNeitherUsedNorOverwritten)
+{
+    const QByteArray utf16WithoutMark = QByteArray("[\0C\0o\0m\0P\0o\0r\0t\0]\0\r\0\n\0", 22);
+    const QByteArray utf32 = QByteArray("\xFF\xFE\0\0[\0\0\0", 8);
+    for (const QByteArray &contents : {utf16WithoutMark, utf32}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Olvex.ini");
+        olvex::testsupport::writeFile(path, contents);
+        IniFile ini(path);
+        EXPECT_EQ(ini.unreadable(),
+                  "Olvex.ini is not in a text form the program reads; its settings are not "
+                  "used and it is not changed");
+        EXPECT_EQ(ini.readInteger("ComPort", "Baudrate", 9600), 9600);
+        ini.writeInteger("ComPort", "Baudrate", 57600);
+        QString error;
+        EXPECT_FALSE(ini.save(&error));
+        EXPECT_EQ(error, ini.unreadable());
+        EXPECT_EQ(olvex::testsupport::readFile(path), contents);
+    }
 }
