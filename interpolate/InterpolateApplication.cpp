@@ -8,8 +8,10 @@
 InterpolateApplication::InterpolateApplication(int &argc, char **argv, MessageBoxes &exceptionDisplay)
     : QApplication(argc, argv), exceptionDisplay_(exceptionDisplay)
 {
-    setApplicationName(QStringLiteral("interpolate"));
-    setApplicationDisplayName(QStringLiteral("Interpolate (best fit) experimental data"));
+    // The name the desktop shows for the program (and the title of the
+    // exception display). Not the display name: platforms append that to
+    // every window title.
+    setApplicationName(QStringLiteral("Interpolate (best fit) experimental data"));
     setWindowIcon(ProgramIcon());
 }
 

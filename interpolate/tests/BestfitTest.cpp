@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +62,7 @@ TEST_F(BestfitWindow, StartsWithRowsOneAndTwoMarkedAndTheInitialResults)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Interpolation - best fit"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), kAppTitle);
+    EXPECT_EQ(QCoreApplication::applicationName(), kAppTitle);
     for (int row = 1; row <= TmainForm::kRows; ++row) {
         const QString n = QString::number(row);
         const QString start = row == 2 ? "1" : "0";
@@ -310,3 +313,44 @@ TEST(InterpolateApplication, ShowsAnEscapingExceptionWithTheStandardDisplay)
 }
 
 } // namespace
+
+// Window systems show what the platform layer makes of a title, which is not
+// always what windowTitle() says. Read the titles back from an X server.
+TEST(InterpolateApplication, TitlesAreExactlyTheWindowsOwnOnTheWindowSystem)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xvfb.isEmpty() || xprop.isEmpty())
+        GTEST_SKIP() << "Xvfb and xprop are needed to read titles from an X server";
+
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForReadyRead(10000)) << "Xvfb did not start";
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("INTERPOLATE_SHOW_TITLES", "1");
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QStringList titles;
+    while (titles.size() < 2 && (program.canReadLine() || program.waitForReadyRead(10000))) {
+        if (!program.canReadLine())
+            continue;
+        const QString id = QString::fromLatin1(program.readLine().trimmed());
+        QProcess query;
+        query.start(xprop, {"-display", display, "-id", id, "-notype", "_NET_WM_NAME"});
+        query.waitForFinished(10000);
+        // _NET_WM_NAME = "title"
+        const QString answer = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+        titles << answer.mid(answer.indexOf('"') + 1).chopped(answer.endsWith('"') ? 1 : 0);
+    }
+    program.kill();
+    program.waitForFinished();
+    server.kill();
+    server.waitForFinished();
+
+    EXPECT_EQ(titles.join(" | ").toStdString(), "Interpolation - best fit | Best fit");
+}

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,15 +25,20 @@ bool fileInUse(const QString &path)
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return true;
+    const bool diskFile = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
-    return false;
+    return !diskFile;
 #else
     // POSIX has no share modes; programs that hold a file exclusively take an
     // advisory lock on it (the capture file does), so that is what counts.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    // Non-blocking, or a FIFO without a reader would hold the window thread
+    // in open() until one appears.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return true;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    struct stat info { };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool locked = !regular || ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return locked;
 #endif
@@ -41,6 +47,10 @@ bool fileInUse(const QString &path)
 bool replaceFile(const QString &path, const QByteArray &contents, QString *error)
 {
     QSaveFile file(path);
+    // The replacement is written beside the file and renamed over it. Where
+    // the directory refuses new files but the file itself is writable, the
+    // file is rewritten in place instead: not atomic, but the only way there.
+    file.setDirectWriteFallback(true);
     if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit())
         return true;
     if (error)

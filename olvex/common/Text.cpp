@@ -2,8 +2,7 @@
 
 #include <QLocale>
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 
 namespace olvex::text {
 
@@ -163,6 +162,20 @@ std::optional<double> parseLocaleFloat(const QByteArray &text)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+double leadingCNumber(const QByteArray &text)
+{
+    const char *first = text.constData();
+    const char *last = first + text.size();
+    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    // from_chars takes a minus sign but no plus.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    return result.ec == std::errc() ? value : 0.0;
 }
 
 double toLocaleFloat(const QByteArray &text)

@@ -43,6 +43,11 @@ std::optional<double> parseLocaleFloat(const QByteArray &text);
 // parseLocaleFloat() that throws ConversionError ("'x' is not a valid floating point value").
 double toLocaleFloat(const QByteArray &text);
 
+// The number at the start of `text` in C form ("." always, whatever the
+// locale): leading blanks, an optional sign, digits with an optional "." and
+// exponent; whatever follows is ignored. 0 when `text` starts with no number.
+double leadingCNumber(const QByteArray &text);
+
 // Removes leading and trailing blanks and control characters.
 QByteArray trimmed(const QByteArray &text);
 

@@ -2,8 +2,6 @@
 
 #include "common/Text.h"
 
-#include <cstdlib>
-
 namespace olvex::probe {
 
 void CURRENTPROBE::BuildDescription()
@@ -22,8 +20,9 @@ void CURRENTPROBE::BuildDescription()
 
 double CURRENTPROBE::FWPartialVersionNumber() const
 {
-    // strtod follows the C locale, which the program never changes.
-    return std::strtod(FWPartialVersion_.constData(), nullptr);
+    // Not strtod: the application object sets the process locale from the
+    // user's environment, and the reference file writes "." always.
+    return text::leadingCNumber(FWPartialVersion_);
 }
 
 } // namespace olvex::probe

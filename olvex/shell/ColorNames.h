@@ -9,9 +9,14 @@
 
 namespace olvex::shell {
 
-using ColorValue = std::uint32_t; // 0x00BBGGRR
+// 0x00BBGGRR; 0xFF0000nn is the desktop's system colour nn (clBtnFace is
+// 0xFF00000F), 0x1FFFFFFF is clNone and 0x20000000 clDefault.
+using ColorValue = std::uint32_t;
 
 ColorValue colorValue(const QColor &color);
+// System colours and clDefault come from the desktop palette (the
+// application's palette once a QGuiApplication exists); other values take
+// their low 24 bits, so clNone shows as white.
 QColor toQColor(ColorValue value);
 
 // "clWhite" for a named colour, otherwise "$00aabbcc".

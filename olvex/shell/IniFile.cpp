@@ -5,6 +5,11 @@
 
 #include <QFile>
 
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <optional>
+
 namespace olvex::shell {
 
 namespace {
@@ -26,7 +31,39 @@ IniFile::IniFile(QString path) : path_(std::move(path))
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString contents = text::fromCp1252(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QString contents;
+    bool readable = false;
+    std::optional<QStringConverter::Encoding> unicode;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding_ = Encoding::Utf8;
+        unicode = QStringConverter::Utf8;
+    } else if (bytes.startsWith(QByteArrayLiteral("\xFF\xFE\x00\x00"))
+               || bytes.startsWith(QByteArrayLiteral("\x00\x00\xFE\xFF"))) {
+        // UTF-32: no editor of INI files writes it unasked.
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16LE;
+        unicode = QStringConverter::Utf16LE;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16BE;
+        unicode = QStringConverter::Utf16BE;
+    } else if (!bytes.contains('\0')) {
+        contents = text::fromCp1252(bytes);
+        readable = true;
+    }
+    if (unicode) {
+        QStringDecoder decode(*unicode, QStringConverter::Flag::Stateless);
+        contents = decode(bytes);
+        readable = !decode.hasError();
+        if (contents.startsWith(QChar::ByteOrderMark))
+            contents.remove(0, 1);
+    }
+    if (!readable) {
+        unreadable_ = QStringLiteral("%1 is not in a text form the program reads; its settings are not used "
+                                     "and it is not changed")
+                          .arg(QFileInfo(path_).fileName());
+        return;
+    }
     lines_ = contents.split(QLatin1Char('\n'));
     for (QString &line : lines_)
         if (line.endsWith(QLatin1Char('\r')))
@@ -106,9 +143,29 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 
 bool IniFile::save(QString *error) const
 {
-    QByteArray contents;
+    if (!unreadable_.isEmpty()) {
+        if (error)
+            *error = unreadable_;
+        return false;
+    }
+    QString text;
     for (const QString &line : lines_)
-        contents += text::toCp1252(line) + "\r\n";
+        text += line + QLatin1String("\r\n");
+    QByteArray contents;
+    switch (encoding_) {
+    case Encoding::Cp1252:
+        contents = text::toCp1252(text);
+        break;
+    case Encoding::Utf8:
+        contents = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::WriteBom)(text);
+        break;
+    case Encoding::Utf16LE:
+        contents = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text);
+        break;
+    case Encoding::Utf16BE:
+        contents = QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
+        break;
+    }
     return files::replaceFile(path_, contents, error);
 }
 

@@ -5,7 +5,12 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace olvex::terminal {
@@ -22,13 +27,18 @@ QString heldByOther(const QString &path)
     return QStringLiteral("The capture file \"%1\" is in use by another program").arg(path);
 }
 
+QString notAPlainFile(const QString &path)
+{
+    return cannotCreate(path, QStringLiteral("not a plain file"));
+}
+
 } // namespace
 
 std::optional<QString> CaptureFile::start(const QString &path)
 {
     if (auto failure = stop())
         return failure;
-    file_.setFileName(path);
+    path_ = path;
     constexpr auto mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
 #ifdef Q_OS_WIN
     // Share mode: others may read the capture as it grows, but not write.
@@ -39,6 +49,10 @@ std::optional<QString> CaptureFile::start(const QString &path)
         return GetLastError() == ERROR_SHARING_VIOLATION
             ? heldByOther(path)
             : cannotCreate(path, QStringLiteral("error %1").arg(GetLastError()));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return notAPlainFile(path);
+    }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
     if (fd == -1) {
         CloseHandle(handle);
@@ -52,27 +66,41 @@ std::optional<QString> CaptureFile::start(const QString &path)
     // POSIX has no share modes: an advisory lock is what other programs (and
     // the in-use check) honour. The file is opened without truncation and
     // only emptied once the lock is held, so a held file keeps its content.
-    if (!file_.open(mode | QIODevice::Append))
-        return cannotCreate(path, file_.errorString());
-    if (::flock(file_.handle(), LOCK_EX | LOCK_NB) != 0) {
-        file_.close();
-        return heldByOther(path);
-    }
-    if (!file_.resize(0)) {
-        const QString reason = file_.errorString();
-        file_.close();
-        return cannotCreate(path, reason);
-    }
+    // Opening does not wait: a FIFO without a reader would block it forever.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return cannotCreate(path, QString::fromLocal8Bit(std::strerror(errno)));
+    const auto fail = [fd](QString message) {
+        ::close(fd);
+        return message;
+    };
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(notAPlainFile(path));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(heldByOther(path));
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)
+        return fail(cannotCreate(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!file_.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return fail(cannotCreate(path, file_.errorString()));
 #endif
     return std::nullopt;
 }
 
 std::optional<QString> CaptureFile::write(const QByteArray &bytes)
 {
-    if (file_.write(bytes) == bytes.size())
-        return std::nullopt;
-    return QStringLiteral("Cannot write to the capture file \"%1\": %2")
-        .arg(file_.fileName(), file_.errorString());
+    // A short write carries no reason (a disk that fills up mid-write takes
+    // what fits): the write of the rest fails and says why.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file_.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return QStringLiteral("Cannot write to the capture file \"%1\": %2")
+                .arg(path_, file_.errorString());
+        done += written;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> CaptureFile::stop()
@@ -83,8 +111,7 @@ std::optional<QString> CaptureFile::stop()
     file_.close();
     if (file_.error() == QFileDevice::NoError)
         return std::nullopt;
-    return QStringLiteral("Cannot close the capture file \"%1\": %2")
-        .arg(file_.fileName(), file_.errorString());
+    return QStringLiteral("Cannot close the capture file \"%1\": %2").arg(path_, file_.errorString());
 }
 
 } // namespace olvex::terminal

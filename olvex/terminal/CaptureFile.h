@@ -17,12 +17,14 @@ class CaptureFile {
 public:
     // Creates `path`, or empties it when it exists, and keeps it open. A
     // capture already running is stopped first. On failure (the file cannot be
-    // created, or another program holds it) the file is not touched, no
-    // capture runs, and the message is returned.
+    // created, another program holds it, or it is not a plain file such as a
+    // FIFO or a device) the file is not touched, no capture runs, and the
+    // message is returned. Never waits for another program.
     [[nodiscard]] std::optional<QString> start(const QString &path);
 
     // Appends `bytes` unchanged. Precondition: isOpen(). On failure the file
-    // stays open with whatever part of `bytes` reached it.
+    // stays open with whatever part of `bytes` reached it, and the message
+    // gives the system's reason (such as "No space left on device").
     [[nodiscard]] std::optional<QString> write(const QByteArray &bytes);
 
     // Closes the file; does nothing when no capture runs.
@@ -31,6 +33,7 @@ public:
     bool isOpen() const { return file_.isOpen(); }
 
 private:
+    QString path_;
     QFile file_;
 };
 

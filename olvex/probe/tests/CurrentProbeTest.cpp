@@ -1,10 +1,12 @@
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeVariants.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+using namespace olvex;
 using namespace olvex::probe;
 
 namespace {
@@ -85,8 +87,33 @@ TEST(ProbeVariants, FirmwareTakesTheLocaleSeparator)
 
 TEST(CurrentProbe, PartialVersionReadsTheLeadingCNumber)
 {
+    struct Case {
+        QByteArray text;
+        double number;
+    };
+    const Case cases[] = {
+        {"", 0.0},    {"7.25abc", 7.25}, {" 8.5", 8.5}, {"+9.1", 9.1},  {"-1.5", -1.5},
+        {"8,5", 8.0}, {"abc", 0.0},      {".5", 0.5},   {"1e1x", 10.0}, {"+-2", 0.0},
+    };
     CURRENTPROBE probe;
-    EXPECT_EQ(probe.FWPartialVersionNumber(), 0.0);
-    probe.SetFWPartialVersion("7.25abc");
-    EXPECT_EQ(probe.FWPartialVersionNumber(), 7.25);
+    for (const Case &c : cases) {
+        probe.SetFWPartialVersion(c.text);
+        EXPECT_EQ(probe.FWPartialVersionNumber(), c.number) << c.text.constData();
+    }
+}
+
+TEST(CurrentProbe, PartialVersionIgnoresADecimalCommaLocale)
+{
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale installed, and localedef could not build one";
+    CURRENTPROBE probe;
+    probe.SetFWPartialVersion("8.5");
+    EXPECT_EQ(probe.FWPartialVersionNumber(), 8.5);
+
+    // The probe's own version texts stay in the user's form.
+    applyVariant(ProbeVariants[5], probe);
+    EXPECT_EQ(probe.FwVersionText(), "8,5");
+    probe.BuildDescription();
+    EXPECT_EQ(probe.Description(), "LK431Qx - FW version8,5 - Hw revision 2.0");
 }

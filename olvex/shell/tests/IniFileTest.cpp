@@ -4,6 +4,9 @@
 #include "testsupport/TestFiles.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,4 +60,110 @@ TEST(ColorNames, NamesHexAndDecimalForms)
     EXPECT_THROW(stringToColor("pinkish"), olvex::text::ConversionError);
     EXPECT_EQ(toQColor(0x0000FF), QColor(255, 0, 0)) << "values are 0x00BBGGRR";
     EXPECT_EQ(colorValue(QColor(0, 0, 255)), 0xFF0000u);
+}
+
+TEST(ColorNames, EveryNameOfTheToolchainReadsWithItsUsualValue)
+{
+    struct Case {
+        const char *name;
+        ColorValue value;
+        const char *written; // the name written back for that value
+    };
+    const Case cases[] = {
+        {"clBtnFace", 0xFF00000F, "clBtnFace"},
+        {"clScrollBar", 0xFF000000, "clScrollBar"},
+        {"clWindowText", 0xFF000008, "clWindowText"},
+        {"clInfoBk", 0xFF000018, "clInfoBk"},
+        {"clHotLight", 0xFF00001A, "clHotLight"},
+        {"clMenuBar", 0xFF00001E, "clMenuBar"},
+        {"clNone", 0x1FFFFFFF, "clNone"},
+        {"clDefault", 0x20000000, "clDefault"},
+        {"clDkGray", 0x808080, "clGray"},
+        {"clLtGray", 0xC0C0C0, "clSilver"},
+        {"clMoneyGreen", 0xC0DCC0, "clMoneyGreen"},
+        {"clMedGray", 0xA4A0A0, "clMedGray"},
+        {"clbtnface", 0xFF00000F, "clBtnFace"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(stringToColor(c.name), c.value) << c.name;
+        EXPECT_EQ(colorToString(c.value), c.written) << c.name;
+    }
+    // The same value written as a number reads back the same.
+    EXPECT_EQ(stringToColor("$FF00000F"), 0xFF00000Fu);
+    EXPECT_EQ(stringToColor("-16777201"), 0xFF00000Fu);
+
+    try {
+        stringToColor("clBtnFaces");
+        ADD_FAILURE() << "no conversion error";
+    } catch (const olvex::text::ConversionError &e) {
+        EXPECT_STREQ(e.what(), "'clBtnFaces' is not a valid integer value");
+    }
+}
+
+TEST(ColorNames, SystemColoursShowAsTheDesktopPaletteGivesThem)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Button, QColor(1, 2, 3));
+    palette.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(7, 8, 9));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(10, 11, 12));
+    QGuiApplication::setPalette(palette);
+    EXPECT_EQ(toQColor(stringToColor("clBtnFace")), QColor(1, 2, 3));
+    EXPECT_EQ(toQColor(stringToColor("clWindowText")), QColor(4, 5, 6));
+    EXPECT_EQ(toQColor(stringToColor("clHighlight")), QColor(7, 8, 9));
+    EXPECT_EQ(toQColor(stringToColor("clGrayText")), QColor(10, 11, 12));
+    EXPECT_EQ(toQColor(stringToColor("clDefault")), QColor(4, 5, 6));
+    EXPECT_EQ(toQColor(stringToColor("clNone")), QColor(255, 255, 255));
+    QGuiApplication::setPalette(QPalette());
+}
+
+TEST(IniFile, FilesWithAByteOrderMarkAreReadAndKeepTheirEncoding)
+{
+    const QString text =
+        QStringLiteral("[TerminalFont]\r\nName=Cour\u00e9 \u20ac\r\n[ComPort]\r\nBaudrate=19200\r\n");
+    struct Case {
+        const char *name;
+        QStringConverter::Encoding encoding;
+    };
+    for (const Case &c :
+         {Case {"UTF-8", QStringConverter::Utf8}, Case {"UTF-16LE", QStringConverter::Utf16LE},
+          Case {"UTF-16BE", QStringConverter::Utf16BE}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Olvex.ini");
+        const auto encode = [&](const QString &s) {
+            return QByteArray(QStringEncoder(c.encoding, QStringConverter::Flag::WriteBom)(s));
+        };
+        olvex::testsupport::writeFile(path, encode(text));
+        IniFile ini(path);
+        EXPECT_EQ(ini.unreadable(), "") << c.name;
+        EXPECT_EQ(ini.readInteger("ComPort", "Baudrate", 9600), 19200) << c.name;
+        EXPECT_EQ(ini.readString("TerminalFont", "Name", "x"), QStringLiteral("Cour\u00e9 \u20ac")) << c.name;
+        ini.writeInteger("ComPort", "Baudrate", 57600);
+        ASSERT_TRUE(ini.save()) << c.name;
+        EXPECT_EQ(olvex::testsupport::readFile(path),
+                  encode(QStringLiteral(
+                      "[TerminalFont]\r\nName=Cour\u00e9 \u20ac\r\n[ComPort]\r\nBaudrate=57600\r\n")))
+            << c.name;
+    }
+}
+
+TEST(IniFile, AFileInAnotherFormIsNeitherUsedNorOverwritten)
+{
+    const QByteArray utf16WithoutMark = QByteArray("[\0C\0o\0m\0P\0o\0r\0t\0]\0\r\0\n\0", 22);
+    const QByteArray utf32 = QByteArray("\xFF\xFE\0\0[\0\0\0", 8);
+    for (const QByteArray &contents : {utf16WithoutMark, utf32}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Olvex.ini");
+        olvex::testsupport::writeFile(path, contents);
+        IniFile ini(path);
+        EXPECT_EQ(ini.unreadable(),
+                  "Olvex.ini is not in a text form the program reads; its settings are not "
+                  "used and it is not changed");
+        EXPECT_EQ(ini.readInteger("ComPort", "Baudrate", 9600), 9600);
+        ini.writeInteger("ComPort", "Baudrate", 57600);
+        QString error;
+        EXPECT_FALSE(ini.save(&error));
+        EXPECT_EQ(error, ini.unreadable());
+        EXPECT_EQ(olvex::testsupport::readFile(path), contents);
+    }
 }

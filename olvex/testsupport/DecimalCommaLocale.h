@@ -1,0 +1,126 @@
+#pragma once
+// Runs part of a test as a user whose locale writes numbers with a decimal
+// comma: the process locale (what the C library's conversions follow) and
+// Qt's default locale, both set the way the application object sets them at
+// start-up, from the environment.
+//
+// The C library can only switch to a locale that is installed. When none with
+// a decimal comma is, one is compiled from the system's locale sources into a
+// temporary directory (localedef, from the "locales" package).
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace olvex::testsupport {
+
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale()
+    {
+        const std::optional<QByteArray> name = findOrBuild();
+        if (!name)
+            return;
+        saveEnv("LC_ALL");
+        saveEnv("LOCPATH");
+        if (compiledUsed_)
+            qputenv("LOCPATH", QFile::encodeName(compiled_.path()));
+        qputenv("LC_ALL", *name);
+        if (QCoreApplication::instance()) {
+            std::setlocale(LC_ALL, "");
+        } else {
+            // The application object sets the process locale from the environment.
+            application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        }
+        QLocale::setDefault(QLocale(QString::fromLatin1(*name)));
+        active_ = QByteArray(std::localeconv()->decimal_point) == ",";
+    }
+
+    ~DecimalCommaLocale()
+    {
+        application_.reset();
+        std::setlocale(LC_ALL, "C");
+        QLocale::setDefault(savedDefault_);
+        for (const auto &[variable, value] : saved_)
+            if (value)
+                qputenv(variable, *value);
+            else
+                qunsetenv(variable);
+    }
+
+    DecimalCommaLocale(const DecimalCommaLocale &) = delete;
+    DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
+
+    // False when no decimal-comma locale could be installed or built.
+    bool active() const { return active_; }
+
+private:
+    static bool hasDecimalComma(const char *name)
+    {
+        locale_t locale = ::newlocale(LC_NUMERIC_MASK, name, locale_t(nullptr));
+        if (!locale)
+            return false;
+        const bool comma = QByteArray(::nl_langinfo_l(RADIXCHAR, locale)) == ",";
+        ::freelocale(locale);
+        return comma;
+    }
+
+    std::optional<QByteArray> findOrBuild()
+    {
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "it_IT.UTF-8", "de_DE"})
+            if (hasDecimalComma(name))
+                return QByteArray(name);
+        if (!compiled_.isValid())
+            return std::nullopt;
+        const QString target = compiled_.filePath(QStringLiteral("de_DE.UTF-8"));
+        if (QProcess::execute(QStringLiteral("localedef"),
+                              {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                               QStringLiteral("UTF-8"), target})
+            != 0)
+            return std::nullopt;
+        const std::optional<QByteArray> savedPath = qEnvironmentVariableIsSet("LOCPATH")
+            ? std::optional<QByteArray>(qgetenv("LOCPATH"))
+            : std::nullopt;
+        qputenv("LOCPATH", QFile::encodeName(compiled_.path()));
+        const bool built = hasDecimalComma("de_DE.UTF-8");
+        if (savedPath)
+            qputenv("LOCPATH", *savedPath);
+        else
+            qunsetenv("LOCPATH");
+        if (!built)
+            return std::nullopt;
+        compiledUsed_ = true;
+        return QByteArray("de_DE.UTF-8");
+    }
+
+    void saveEnv(const char *variable)
+    {
+        saved_.push_back({variable,
+                          qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable))
+                                                              : std::nullopt});
+    }
+
+    QLocale savedDefault_;
+    QTemporaryDir compiled_;
+    bool compiledUsed_ = false;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
+    int argc_ = 1;
+    char programName_[8] = "test";
+    char *argv_[2] = {programName_, nullptr};
+    std::unique_ptr<QCoreApplication> application_;
+    bool active_ = false;
+};
+
+} // namespace olvex::testsupport
