@@ -208,7 +208,10 @@ void TOlvexMainForm::applySettingsFile(CommandLineChoices given)
     current.portNumber = ApdComPort1.settings().portNumber;
     current.devicePath = ApdComPort1.settings().devicePath;
 
-    const SettingsReading reading = shell::readSettings(IniFile(iniPath()), current, given);
+    const IniFile ini(iniPath());
+    if (!ini.unreadable().isEmpty())
+        messages::warning(messages_, ini.unreadable());
+    const SettingsReading reading = shell::readSettings(ini, current, given);
     const OlvexSettings &read = reading.settings;
     font.setFamily(read.fontName);
     ApdTerminal1->setTerminalFont(font);
@@ -219,6 +222,7 @@ void TOlvexMainForm::applySettingsFile(CommandLineChoices given)
     }
     ApdTerminal1->setTextColor(toQColor(read.fontColor));
     ApdTerminal1->setBackgroundColor(toQColor(read.backgroundColor));
+    readColors_ = {read.fontColor, read.backgroundColor};
     ApdTerminal1->clearScreen();
     font.setPointSize(read.fontSize);
     ApdTerminal1->setTerminalFont(font);
@@ -239,8 +243,13 @@ void TOlvexMainForm::writeSettings()
     const comms::PortSettings &port = ApdComPort1.settings();
     OlvexSettings settings;
     settings.fontName = font.family();
-    settings.fontColor = colorValue(ApdTerminal1->textColor());
-    settings.backgroundColor = colorValue(ApdTerminal1->backgroundColor());
+    // A colour the file named (a system colour such as clBtnFace) is written
+    // back by its name while the terminal still shows it.
+    const auto unlessUnchanged = [](ColorValue read, const QColor &shown) {
+        return toQColor(read) == shown ? read : colorValue(shown);
+    };
+    settings.fontColor = unlessUnchanged(readColors_.first, ApdTerminal1->textColor());
+    settings.backgroundColor = unlessUnchanged(readColors_.second, ApdTerminal1->backgroundColor());
     settings.fontSize = font.pointSize();
     settings.baudRate = port.baudRate;
     settings.portNumber = port.portNumber;
@@ -249,6 +258,9 @@ void TOlvexMainForm::writeSettings()
     settings.portSwControl = int(port.softwareFlow);
 
     IniFile ini(iniPath());
+    // The user has been told at start-up that this file is left as it is.
+    if (!ini.unreadable().isEmpty())
+        return;
     shell::writeSettings(ini, settings, portGivenForThisRun_ ? PortToSave::FromFile : PortToSave::Current);
     QString error;
     if (!ini.save(&error))

@@ -152,6 +152,8 @@ private:
     // "--device" names a port for this run only: the settings file keeps its
     // own until the user chooses a port in the port options.
     bool portGivenForThisRun_ = false;
+    // The text and background colours as the settings file gave them.
+    std::pair<ColorValue, ColorValue> readColors_ {0xFFFFFF, 0};
 };
 
 } // namespace olvex::shell

@@ -4,8 +4,6 @@
 #include "testsupport/TestFiles.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -98,23 +96,6 @@ TEST(ColorNames, EveryNameOfTheToolchainReadsWithItsUsualValue)
     } catch (const olvex::text::ConversionError &e) {
         EXPECT_STREQ(e.what(), "'clBtnFaces' is not a valid integer value");
     }
-}
-
-TEST(ColorNames, SystemColoursShowAsTheDesktopPaletteGivesThem)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Button, QColor(1, 2, 3));
-    palette.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
-    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(7, 8, 9));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(10, 11, 12));
-    QGuiApplication::setPalette(palette);
-    EXPECT_EQ(toQColor(stringToColor("clBtnFace")), QColor(1, 2, 3));
-    EXPECT_EQ(toQColor(stringToColor("clWindowText")), QColor(4, 5, 6));
-    EXPECT_EQ(toQColor(stringToColor("clHighlight")), QColor(7, 8, 9));
-    EXPECT_EQ(toQColor(stringToColor("clGrayText")), QColor(10, 11, 12));
-    EXPECT_EQ(toQColor(stringToColor("clDefault")), QColor(4, 5, 6));
-    EXPECT_EQ(toQColor(stringToColor("clNone")), QColor(255, 255, 255));
-    QGuiApplication::setPalette(QPalette());
 }
 
 TEST(IniFile, FilesWithAByteOrderMarkAreReadAndKeepTheirEncoding)

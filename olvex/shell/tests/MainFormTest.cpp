@@ -157,6 +157,25 @@ TEST_F(MainFormTest, SettingsRoundTripKeepsColoursSizeAndFlowControl)
         EXPECT_TRUE(written.contains(line)) << line << " in\n" << written.constData();
 }
 
+TEST_F(MainFormTest, ASystemColourIsWrittenBackByItsName)
+{
+    writeIni("[TerminalFont]\r\nColor=clBtnFace\r\n");
+    createOnSimulator().reset();
+    EXPECT_TRUE(readIni().contains("Color=clBtnFace\r\n")) << readIni().toStdString();
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(MainFormTest, AFileTheProgramCannotReadIsReportedAndLeftAsItIs)
+{
+    // UTF-32 little endian, with its byte-order mark.
+    const QByteArray utf32("\xFF\xFE\x00\x00[\x00\x00\x00", 8);
+    writeIni(utf32);
+    createOnSimulator().reset();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Warning");
+    EXPECT_EQ(readIni(), utf32);
+}
+
 TEST_F(MainFormTest, FlowControlZeroSwitchesEverythingOff)
 {
     writeIni("[ComPort]\r\nPortFlowControl=0\r\nPortSWControl=3\r\n");
