@@ -82,6 +82,8 @@ qsizetype PacketMatcher::skip(const char *data, qsizetype size)
             state_ = State::Collecting;
             if (settings_.includeStrings)
                 collected_ = settings_.startString;
+            if (settings_.packetSize <= 0 && settings_.endString.isEmpty())
+                complete();
             return i;
         }
     }

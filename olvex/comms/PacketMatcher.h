@@ -11,6 +11,9 @@
 
 namespace olvex::comms {
 
+// With neither an end string nor a packet size, the packet ends with the
+// start string itself: the matcher waits for that string alone and delivers
+// it (or nothing, when the strings are not included).
 struct PacketSettings {
     QByteArray startString;     // empty: collecting starts with the first byte
     QByteArray endString;       // used when packetSize is 0
@@ -23,6 +26,9 @@ public:
     enum class State { Idle, Skipping, Collecting };
 
     // Starts looking for a packet with `settings`; drops anything collected.
+    // Settings with no start string, no end string and no packet size could
+    // only ever deliver empty packets without consuming input: the matcher
+    // refuses them and stays Idle.
     void arm(const PacketSettings &settings);
     // Stops looking; drops anything collected.
     void disarm();

@@ -304,8 +304,10 @@ VtEmulator::~VtEmulator() = default;
 
 void VtEmulator::write(const char *data, qsizetype n)
 {
+    filtered_.clear();
+    inputFilter_.filter(data, n, filtered_);
     utf8_.clear();
-    appendAsUtf8(data, n, utf8_);
+    appendAsUtf8(filtered_.data(), qsizetype(filtered_.size()), utf8_);
     vterm_input_write(vt_.get(), utf8_.data(), utf8_.size());
     flushOutput();
 }
@@ -315,6 +317,8 @@ void VtEmulator::clear()
     screen_.clear();
     static constexpr char cursorHome[] = "\x1b[H";
     vterm_input_write(vt_.get(), cursorHome, sizeof cursorHome - 1);
+    // The sequence ended in libvterm whatever the host had begun.
+    inputFilter_.reset();
     flushOutput();
 }
 

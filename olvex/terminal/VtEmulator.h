@@ -8,6 +8,7 @@
 // Everything the terminal sends (typed keys, and replies such as the answer to
 // a device attribute query) leaves through output().
 #include "terminal/VtCell.h"
+#include "terminal/VtInputFilter.h"
 #include "terminal/VtScreen.h"
 
 #include <QByteArray>
@@ -33,7 +34,9 @@ public:
     ~VtEmulator() override;
 
     // Emulates `n` received bytes at once. A sequence split across calls is
-    // completed by the next call.
+    // completed by the next call. Sequences libvterm cannot take safely (more
+    // than 16 CSI parameters) and REP (CSI Pn b), which is not VT100, are
+    // dropped; any byte sequence may come.
     void write(const char *data, qsizetype n);
 
     // Blanks the whole page with the default colours and homes the cursor;
@@ -86,6 +89,8 @@ private:
     VtPen pen_;
     bool cursorVisible_ = true;
     QByteArray pendingOutput_;
+    VtInputFilter inputFilter_;
+    std::string filtered_;
     std::string utf8_;
 };
 

@@ -59,6 +59,7 @@ const std::vector<MatchCase> &cases()
         {"FixedSizeBlockAnyByte", {"", "", 4, true}, "\x01\x02\x03\x04\x05", "\x01\x02\x03\x04", "\x05"},
         {"FixedSizeAfterStart", {"SS", "", 3, false}, "..SSabcdef", "abc", "def"},
         {"HighBytesKept", {"SN ", "\r\n", 0, false}, "SN \xe9\x80\xff\r\n", "\xe9\x80\xff", ""},
+        {"StartStringAlone", {"cmd>", "", 0, true}, "\r\ncmcmd> x", "cmd>", " x"},
     };
     return all;
 }
@@ -110,4 +111,20 @@ TEST(PacketMatcher, DoesNotRearmItselfAndRearmDropsPartialData)
     m.arm({"ER", "000", 0, true});
     m.feed("00", 2);
     EXPECT_FALSE(m.hasPacket()) << "a re-armed matcher starts afresh";
+}
+
+TEST(PacketMatcher, WithoutEndStringOrSizeThePacketEndsWithTheStartString)
+{
+    PacketMatcher m;
+    m.arm({"cm", "", 0, false});
+    EXPECT_EQ(m.feed("\r\nc", 3), 3);
+    EXPECT_EQ(m.feed("md>", 3), 1);
+    ASSERT_TRUE(m.hasPacket());
+    EXPECT_EQ(m.takePacket(), "");
+    EXPECT_EQ(m.state(), PacketMatcher::State::Idle);
+
+    m.arm({"", "", 0, true});
+    EXPECT_EQ(m.state(), PacketMatcher::State::Idle) << "nothing to wait for: refused";
+    EXPECT_EQ(m.feed("abc", 3), 0);
+    EXPECT_FALSE(m.hasPacket());
 }

@@ -229,6 +229,73 @@ TEST(ScreenDamage, ErasingBlankCellsChangesNothing)
     EXPECT_TRUE(emulator.takeDamage().isEmpty());
 }
 
+// Line noise that crashed libvterm (too many CSI parameters) or froze it
+// (REP before any character): after it the terminal still prints and resets.
+struct NoiseCase {
+    const char *name;
+    QByteArray input;
+    QString row; // row 0 afterwards, before "after" is printed
+};
+
+void PrintTo(const NoiseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LineNoise : public ::testing::TestWithParam<NoiseCase> { };
+
+TEST_P(LineNoise, TerminalKeepsPrintingAndResets)
+{
+    const NoiseCase &c = GetParam();
+    for (const bool byteByByte : {false, true}) {
+        SCOPED_TRACE(byteByByte ? "byte by byte" : "one write");
+        VtEmulator emulator;
+        if (byteByByte) {
+            for (char byte : c.input)
+                emulator.write(&byte, 1);
+        } else {
+            feed(emulator, c.input);
+        }
+        feed(emulator, "after");
+        EXPECT_EQ(emulator.rowText(0), c.row + "after");
+        EXPECT_EQ(emulator.cursorRow(), 0);
+        EXPECT_EQ(emulator.cursorColumn(), c.row.size() + 5);
+
+        feed(emulator,
+             "\x1b[5;5H\x1b"
+             "c");
+        EXPECT_TRUE(nonEmptyRows(emulator).empty());
+        EXPECT_EQ(emulator.cursorRow(), 0);
+        EXPECT_EQ(emulator.cursorColumn(), 0);
+        feed(emulator, "ok");
+        EXPECT_EQ(nonEmptyRows(emulator), (std::map<int, QString> {{0, "ok"}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, LineNoise,
+    ::testing::Values(NoiseCase {"SeventeenColons", "\x1b[" + QByteArray(17, ':') + "L", ""},
+                      NoiseCase {"TwentySemicolons", "\x1b[" + QByteArray(20, ';') + "L", ""},
+                      NoiseCase {"TwentySemicolonsAfterText", "ab\x1b[" + QByteArray(20, ';') + "L", "ab"},
+                      NoiseCase {"C1CsiIsText", "\x9b" + QByteArray(20, ';') + "L",
+                                 u"›"_s + QString(20, u';') + "L"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Freezes, LineNoise,
+                         ::testing::Values(NoiseCase {"RepeatBeforeAnyCharacter", "\x1b[b", ""},
+                                           NoiseCase {"RepeatWithCount", "x\x1b[5b", "x"},
+                                           NoiseCase {"RepeatWithHugeCount", "x\x1b[2147483646b", "x"}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST(LineNoiseClear, ClearEndsASequenceInProgress)
+{
+    VtEmulator emulator;
+    feed(emulator, "\x1b[" + QByteArray(10, ';'));
+    emulator.clear();
+    feed(emulator, QByteArray(10, ';') + "b");
+    EXPECT_EQ(nonEmptyRows(emulator), (std::map<int, QString> {{0, QString(10, u';') + "b"}}));
+}
+
 // Bytes leaving the terminal: keys and the emulator's own replies.
 struct KeyCase {
     const char *name;
