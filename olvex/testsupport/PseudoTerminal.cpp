@@ -30,6 +30,13 @@ void PseudoTerminal::hangUp()
     device_.close();
 }
 
+termios PseudoTerminal::lineSettings() const
+{
+    termios settings {};
+    EXPECT_EQ(::tcgetattr(device_.slaveFd(), &settings), 0);
+    return settings;
+}
+
 void PseudoTerminal::readAvailable()
 {
     char buffer[4096];

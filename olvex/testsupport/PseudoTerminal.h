@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <termios.h>
 
 namespace olvex::testsupport {
 
@@ -25,6 +26,8 @@ public:
     void write(const QByteArray &bytes);
     // Closes the pseudo-terminal: for the program the device goes away.
     void hangUp();
+    // The line settings the program has applied to the slave.
+    termios lineSettings() const;
 
 private:
     void readAvailable();
