@@ -35,7 +35,7 @@ ComPort::ComPort(QObject *parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onError);
-    connect(&port_, &QSerialPort::bytesWritten, this, [this](qint64 bytes) { handed_ += bytes; });
+    connect(&port_, &QSerialPort::bytesWritten, this, &ComPort::bytesHanded);
 }
 
 ComPort::~ComPort()
@@ -89,7 +89,6 @@ bool ComPort::open(QString *error)
     port_.clearError();
     pending_.clear();
     accepted_ = 0;
-    handed_ = 0;
     departedAtClose_ = 0;
     emit opened();
     if (!flowNotice_.isEmpty() && flowNotice_ != lastNotified_) {
@@ -110,6 +109,7 @@ void ComPort::close()
     softwareApplied_ = SoftwareFlow::None;
     flowNotice_.clear();
     emit closed();
+    closingReason_.clear();
 }
 
 bool ComPort::isOpen() const
@@ -293,7 +293,6 @@ void ComPort::discardPending(QSerialPort::Directions directions)
         // What had left stays counted; the dropped bytes never will leave.
         const qint64 queued = systemOutputQueue();
         accepted_ -= port_.bytesToWrite() + queued;
-        handed_ -= queued;
     }
     port_.clear(directions);
     port_.clearError();
@@ -322,7 +321,9 @@ qint64 ComPort::bytesDeparted() const
 {
     if (!port_.isOpen())
         return departedAtClose_;
-    return std::max<qint64>(handed_ - systemOutputQueue(), 0);
+    // The port layer's count of written bytes comes late (only once the
+    // line can take more), its buffer level at once.
+    return std::max<qint64>(accepted_ - port_.bytesToWrite() - systemOutputQueue(), 0);
 }
 
 bool ComPort::outputDrained() const
@@ -378,6 +379,7 @@ void ComPort::onError(QSerialPort::SerialPortError error)
     if (!deviceLost || !port_.isOpen())
         return;
     const QString reason = port_.errorString();
+    closingReason_ = reason;
     close();
     emit vanished(reason);
 }

@@ -117,6 +117,8 @@ public:
     // and counts what it has buffered for the far end as departed). Frozen
     // at the count of the moment the port closed.
     qint64 bytesDeparted() const;
+    // Accepted bytes the port layer still holds, not yet handed to the system.
+    qint64 bytesToWrite() const { return port_.bytesToWrite(); }
     // True when every accepted byte has left: nothing waits in the port
     // layer nor in the system's output queue. Does not block.
     bool outputDrained() const;
@@ -128,6 +130,11 @@ public:
 
     TrafficTrace &trace() { return trace_; }
 
+    // While closed() is emitted: why the device went away (the reason that
+    // vanished() brings next), or empty when the port was closed on purpose.
+    // Empty at any other time.
+    const QString &closingReason() const { return closingReason_; }
+
 signals:
     void dataReceived(const QByteArray &bytes);
     void dataSent(const QByteArray &bytes);
@@ -137,6 +144,9 @@ signals:
     // flow control that cannot be honoured once, not at every reopen.
     void flowControlLimited(const QString &notice);
     void closed();
+    // The port layer has handed bytes to the system (reported when the line
+    // takes more, so it may come late: bytesToWrite() is current).
+    void bytesHanded(qint64 bytes);
     // The device went away while open (adapter pulled). The port is closed
     // already when this is emitted; it is emitted once per loss.
     void vanished(const QString &reason);
@@ -160,10 +170,10 @@ private:
     bool rtsCtsApplied_ = false;
     SoftwareFlow softwareApplied_ = SoftwareFlow::None;
     QString flowNotice_;
+    QString closingReason_;
     QString lastNotified_;
 
     qint64 accepted_ = 0;
-    qint64 handed_ = 0; // to the system, less what was discarded from its queue
     qint64 departedAtClose_ = 0;
 };
 
