@@ -103,6 +103,11 @@ void ComPort::close()
     if (!port_.isOpen())
         return;
     departedAtClose_ = bytesDeparted();
+    // A serial driver would otherwise hold close() (and the window thread)
+    // until its queue drains, for as long as the probe holds the line; what
+    // has not left by now is not counted as sent and is dropped.
+    if (systemOutputQueue() > 0)
+        port_.clear(QSerialPort::Output);
     port_.close();
     port_.clearError();
     rtsCtsApplied_ = false;
@@ -242,6 +247,8 @@ bool ComPort::applyFlowControl(QString *error)
     rtsCtsApplied_ = wantRtsCts;
     softwareApplied_ =
         !wantRtsCts && wantSoftware == SoftwareFlow::Both ? SoftwareFlow::Both : SoftwareFlow::None;
+    Q_UNUSED(receive);
+    Q_UNUSED(transmit);
     const bool dtrDsrApplied = false;
 #endif
     QStringList missing;

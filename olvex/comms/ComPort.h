@@ -60,7 +60,8 @@ public:
     // rate of 0, 4 data bits, ...); the port then stays closed. Flow-control
     // choices this system cannot honour do not fail it: see flowControlNotice().
     bool open(QString *error = nullptr);
-    // Closes; does nothing when closed. What still waits to go out is not
+    // Closes; does nothing when closed. Does not wait for the output to
+    // drain: what still waits in the system's queue is dropped and not
     // counted as departed (see bytesDeparted()).
     void close();
     bool isOpen() const;
