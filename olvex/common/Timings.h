@@ -40,6 +40,12 @@ inline constexpr Millis TrafficFlash {60};
 // at the port's baud rate and then this long more, so that a probe that
 // stores every line in flash before reading the next one keeps up.
 inline constexpr Millis AsciiLineDelay {20};
+// While a transfer runs, how often the sender looks at what has left the
+// port (the system's output queue gives no signal when it drains).
+inline constexpr Millis AsciiOutputPoll {50};
+// Bytes that have not left for this long beyond their wire time mean the
+// probe holds the line (CTS low, XOFF): the transfer says it is waiting.
+inline constexpr Millis AsciiStallNotice {2000};
 // The protocol status window is redrawn every 10 port-layer ticks.
 inline constexpr int ProtocolStatusTicks = 10;
 inline constexpr Millis ProtocolStatusRefresh = ProtocolStatusTicks * MatcherTick;

@@ -1,7 +1,15 @@
 #include "comms/ComPort.h"
 
-#ifdef Q_OS_UNIX
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <sys/ioctl.h>
 #include <termios.h>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
 #endif
 
 namespace olvex::comms {
@@ -27,6 +35,7 @@ ComPort::ComPort(QObject *parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onError);
+    connect(&port_, &QSerialPort::bytesWritten, this, &ComPort::bytesHanded);
 }
 
 ComPort::~ComPort()
@@ -65,12 +74,27 @@ bool ComPort::open(QString *error)
         port_.clearError();
         return false;
     }
-    applySettings();
+    // Running at a speed or framing other than the one chosen would look
+    // like a working port while it talks nonsense to the probe.
+    if (!applySettings(error)) {
+        port_.close();
+        port_.clearError();
+        rtsCtsApplied_ = false;
+        softwareApplied_ = SoftwareFlow::None;
+        flowNotice_.clear();
+        return false;
+    }
     // Whatever the line carried while nobody listened is stale.
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
     pending_.clear();
+    accepted_ = 0;
+    departedAtClose_ = 0;
     emit opened();
+    if (!flowNotice_.isEmpty() && flowNotice_ != lastNotified_) {
+        lastNotified_ = flowNotice_;
+        emit flowControlLimited(flowNotice_);
+    }
     return true;
 }
 
@@ -78,9 +102,19 @@ void ComPort::close()
 {
     if (!port_.isOpen())
         return;
+    departedAtClose_ = bytesDeparted();
+    // A serial driver would otherwise hold close() (and the window thread)
+    // until its queue drains, for as long as the probe holds the line; what
+    // has not left by now is not counted as sent and is dropped.
+    if (systemOutputQueue() > 0)
+        port_.clear(QSerialPort::Output);
     port_.close();
     port_.clearError();
+    rtsCtsApplied_ = false;
+    softwareApplied_ = SoftwareFlow::None;
+    flowNotice_.clear();
     emit closed();
+    closingReason_.clear();
 }
 
 bool ComPort::isOpen() const
@@ -88,11 +122,14 @@ bool ComPort::isOpen() const
     return port_.isOpen();
 }
 
-void ComPort::setSettings(const PortSettings &settings)
+bool ComPort::setSettings(const PortSettings &settings)
 {
-    settings_ = settings;
-    if (port_.isOpen())
-        applySettings();
+    const PortSettings previous = std::exchange(settings_, settings);
+    if (!port_.isOpen() || applySettings(nullptr))
+        return true;
+    settings_ = previous;
+    applySettings(nullptr);
+    return false;
 }
 
 void ComPort::setPortNumber(int number)
@@ -105,73 +142,133 @@ void ComPort::setDevicePath(const QString &path)
     settings_.devicePath = path;
 }
 
-void ComPort::setBaudRate(qint32 baud)
+bool ComPort::setBaudRate(qint32 baud)
 {
-    settings_.baudRate = baud;
-    if (port_.isOpen())
-        port_.setBaudRate(baud);
+    PortSettings changed = settings_;
+    changed.baudRate = baud;
+    return setSettings(changed);
 }
 
-void ComPort::setHardwareFlow(HardwareFlow flow)
+bool ComPort::setHardwareFlow(HardwareFlow flow)
 {
-    settings_.hardwareFlow = flow;
-    if (port_.isOpen())
-        applySettings();
+    PortSettings changed = settings_;
+    changed.hardwareFlow = flow;
+    return setSettings(changed);
 }
 
-void ComPort::setSoftwareFlow(SoftwareFlow flow)
+bool ComPort::setSoftwareFlow(SoftwareFlow flow)
 {
-    settings_.softwareFlow = flow;
-    if (port_.isOpen())
-        applySettings();
+    PortSettings changed = settings_;
+    changed.softwareFlow = flow;
+    return setSettings(changed);
 }
 
-void ComPort::applySettings()
+bool ComPort::applySettings(QString *error)
 {
-    port_.setBaudRate(settings_.baudRate);
-    port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
+    const auto refuse = [this, error](const QString &reason) {
+        if (error)
+            *error = reason;
+        port_.clearError();
+        return false;
+    };
+    // The port layer takes some values it cannot use without complaint.
+    if (settings_.baudRate <= 0)
+        return refuse(tr("Unusable baud rate %1").arg(settings_.baudRate));
+    if (settings_.dataBits < 5 || settings_.dataBits > 8)
+        return refuse(tr("Unusable number of data bits %1").arg(settings_.dataBits));
+    if (settings_.stopBits != 1 && settings_.stopBits != 2)
+        return refuse(tr("Unusable number of stop bits %1").arg(settings_.stopBits));
     static constexpr QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                        QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                        QSerialPort::SpaceParity};
-    port_.setParity(parities[int(settings_.parity)]);
-    port_.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    // The serial driver offers one hardware handshake (RTS/CTS); DTR/DSR alone
-    // is kept as a setting but cannot be enforced by it.
-    if (settings_.softwareFlow != SoftwareFlow::None)
-        port_.setFlowControl(QSerialPort::SoftwareControl);
-    else if (settings_.hardwareFlow.rtsCts)
-        port_.setFlowControl(QSerialPort::HardwareControl);
-    else
-        port_.setFlowControl(QSerialPort::NoFlowControl);
-    applySoftwareFlow();
+    const auto failed = [this, &refuse](const QString &what) {
+        return refuse(tr("Cannot set the %1: %2").arg(what, port_.errorString()));
+    };
+    if (!port_.setBaudRate(settings_.baudRate))
+        return failed(tr("baud rate %1").arg(settings_.baudRate));
+    if (!port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits)))
+        return failed(tr("data bits"));
+    if (!port_.setParity(parities[int(settings_.parity)]))
+        return failed(tr("parity"));
+    if (!port_.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop))
+        return failed(tr("stop bits"));
+    if (!applyFlowControl(error))
+        return false;
     port_.clearError();
+    return true;
 }
 
-void ComPort::applySoftwareFlow()
+bool ComPort::applyFlowControl(QString *error)
 {
-#ifdef Q_OS_UNIX
-    // Receive-only or transmit-only XON/XOFF and the two characters are set
-    // on the line discipline directly.
-    if (settings_.softwareFlow == SoftwareFlow::None)
-        return;
+    const bool wantRtsCts = settings_.hardwareFlow.rtsCts;
+    const SoftwareFlow wantSoftware = settings_.softwareFlow;
+    const bool receive = wantSoftware == SoftwareFlow::Receive || wantSoftware == SoftwareFlow::Both;
+    const bool transmit = wantSoftware == SoftwareFlow::Transmit || wantSoftware == SoftwareFlow::Both;
+    // The port layer knows a single handshake at a time; it is told the main
+    // one, and the rest is set on the line below where the system allows.
+    const QSerialPort::FlowControl base = wantRtsCts ? QSerialPort::HardwareControl
+        : wantSoftware != SoftwareFlow::None         ? QSerialPort::SoftwareControl
+                                                     : QSerialPort::NoFlowControl;
+    if (!port_.setFlowControl(base)) {
+        if (error)
+            *error = tr("Cannot set the flow control: %1").arg(port_.errorString());
+        port_.clearError();
+        return false;
+    }
+#if defined(Q_OS_UNIX)
+    // Both handshakes together, and XON/XOFF in one direction only, with the
+    // chosen characters; then read back what the driver kept.
     termios tio {};
     const int fd = int(port_.handle());
-    if (fd < 0 || tcgetattr(fd, &tio) != 0)
-        return;
-    const bool receive = settings_.softwareFlow != SoftwareFlow::Transmit;
-    const bool transmit = settings_.softwareFlow != SoftwareFlow::Receive;
-    tio.c_iflag = (tio.c_iflag & ~tcflag_t(IXON | IXOFF)) | (transmit ? IXON : 0) | (receive ? IXOFF : 0);
-    tio.c_cc[VSTART] = cc_t(settings_.xonChar);
-    tio.c_cc[VSTOP] = cc_t(settings_.xoffChar);
-    tcsetattr(fd, TCSANOW, &tio);
+    bool rtsCts = false;
+    bool ixon = false;
+    bool ixoff = false;
+    if (fd >= 0 && tcgetattr(fd, &tio) == 0) {
+        tio.c_cflag = wantRtsCts ? (tio.c_cflag | CRTSCTS) : (tio.c_cflag & ~tcflag_t(CRTSCTS));
+        tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+        tio.c_iflag |= (transmit ? IXON : 0) | (receive ? IXOFF : 0);
+        tio.c_cc[VSTART] = cc_t(settings_.xonChar);
+        tio.c_cc[VSTOP] = cc_t(settings_.xoffChar);
+        tcsetattr(fd, TCSANOW, &tio);
+        termios kept {};
+        if (tcgetattr(fd, &kept) == 0) {
+            rtsCts = (kept.c_cflag & CRTSCTS) != 0;
+            ixon = (kept.c_iflag & IXON) != 0;
+            ixoff = (kept.c_iflag & IXOFF) != 0;
+        }
+    }
+    rtsCtsApplied_ = rtsCts;
+    softwareApplied_ = SoftwareFlow((ixoff ? 1 : 0) | (ixon ? 2 : 0));
+    // termios has no DTR/DSR handshake.
+    const bool dtrDsrApplied = false;
+#else
+    // Elsewhere the port layer's single choice is all there is: XON/XOFF in
+    // both directions with its own characters, or RTS/CTS.
+    rtsCtsApplied_ = wantRtsCts;
+    softwareApplied_ =
+        !wantRtsCts && wantSoftware == SoftwareFlow::Both ? SoftwareFlow::Both : SoftwareFlow::None;
+    Q_UNUSED(receive);
+    Q_UNUSED(transmit);
+    const bool dtrDsrApplied = false;
 #endif
+    QStringList missing;
+    if (settings_.hardwareFlow.dtrDsr && !dtrDsrApplied)
+        missing << QStringLiteral("DTR/DSR");
+    if (wantRtsCts && !rtsCtsApplied_)
+        missing << QStringLiteral("RTS/CTS");
+    if (wantSoftware != SoftwareFlow::None && softwareApplied_ != wantSoftware)
+        missing << tr("software (XON/XOFF)");
+    flowNotice_ = missing.isEmpty()
+        ? QString()
+        : tr("This port cannot use %1 flow control. It works without it.").arg(missing.join(tr(" and ")));
+    return true;
 }
 
 int ComPort::flowState() const
 {
-    const bool on = settings_.softwareFlow != SoftwareFlow::None || settings_.hardwareFlow.rtsCts
-        || settings_.hardwareFlow.dtrDsr;
-    return on ? 1 : 0;
+    if (!port_.isOpen())
+        return 0;
+    return rtsCtsApplied_ || softwareApplied_ != SoftwareFlow::None ? 1 : 0;
 }
 
 bool ComPort::setDtr(bool high)
@@ -187,9 +284,58 @@ void ComPort::flush()
 {
     if (!port_.isOpen())
         return;
-    port_.clear(QSerialPort::AllDirections);
-    port_.clearError();
+    discardPending(QSerialPort::AllDirections);
     pending_.clear();
+}
+
+void ComPort::discardOutput()
+{
+    if (port_.isOpen())
+        discardPending(QSerialPort::Output);
+}
+
+void ComPort::discardPending(QSerialPort::Directions directions)
+{
+    if (directions.testFlag(QSerialPort::Output)) {
+        // What had left stays counted; the dropped bytes never will leave.
+        const qint64 queued = systemOutputQueue();
+        accepted_ -= port_.bytesToWrite() + queued;
+    }
+    port_.clear(directions);
+    port_.clearError();
+}
+
+qint64 ComPort::systemOutputQueue() const
+{
+    if (!port_.isOpen())
+        return 0;
+#if defined(Q_OS_UNIX)
+    int queued = 0;
+    if (::ioctl(int(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        return queued;
+#elif defined(Q_OS_WIN)
+    // The non-blocking counterpart of FlushFileBuffers: what the driver
+    // still has to transmit.
+    COMSTAT status {};
+    DWORD errors = 0;
+    if (::ClearCommError(port_.handle(), &errors, &status))
+        return qint64(status.cbOutQue);
+#endif
+    return 0;
+}
+
+qint64 ComPort::bytesDeparted() const
+{
+    if (!port_.isOpen())
+        return departedAtClose_;
+    // The port layer's count of written bytes comes late (only once the
+    // line can take more), its buffer level at once.
+    return std::max<qint64>(accepted_ - port_.bytesToWrite() - systemOutputQueue(), 0);
+}
+
+bool ComPort::outputDrained() const
+{
+    return !port_.isOpen() || (port_.bytesToWrite() == 0 && systemOutputQueue() == 0);
 }
 
 bool ComPort::write(const QByteArray &bytes)
@@ -198,6 +344,7 @@ bool ComPort::write(const QByteArray &bytes)
         return false;
     if (port_.write(bytes) != bytes.size())
         return false;
+    accepted_ += bytes.size();
     trace_.record(Direction::Sent, bytes.constData(), bytes.size());
     emit dataSent(bytes);
     return true;
@@ -239,6 +386,7 @@ void ComPort::onError(QSerialPort::SerialPortError error)
     if (!deviceLost || !port_.isOpen())
         return;
     const QString reason = port_.errorString();
+    closingReason_ = reason;
     close();
     emit vanished(reason);
 }

@@ -56,32 +56,48 @@ public:
     static QString systemNameForNumber(int number);
 
     // Opens with the current settings. False, with the reason in `error`, when
-    // the port cannot be opened; the port then stays closed.
+    // the port cannot be opened or cannot take one of the settings (a baud
+    // rate of 0, 4 data bits, ...); the port then stays closed. Flow-control
+    // choices this system cannot honour do not fail it: see flowControlNotice().
     bool open(QString *error = nullptr);
-    // Closes; does nothing when closed.
+    // Closes; does nothing when closed. Does not wait for the output to
+    // drain: what still waits in the system's queue is dropped and not
+    // counted as departed (see bytesDeparted()).
     void close();
     bool isOpen() const;
 
     const PortSettings &settings() const { return settings_; }
     // Stores the settings and applies them at once when the port is open.
-    void setSettings(const PortSettings &settings);
+    // False when the open port cannot take them; the previous settings are
+    // then kept and applied again.
+    bool setSettings(const PortSettings &settings);
     // Copies every setting of `other` (the options dialog's port object).
     void copySettingsFrom(const ComPort &other) { setSettings(other.settings()); }
 
     void setPortNumber(int number);
     void setDevicePath(const QString &path);
-    void setBaudRate(qint32 baud);
-    void setHardwareFlow(HardwareFlow flow);
-    void setSoftwareFlow(SoftwareFlow flow);
+    // The setters return false, keeping the previous value, when the open
+    // port cannot take the new one; a closed port stores any value and
+    // open() judges it.
+    bool setBaudRate(qint32 baud);
+    bool setHardwareFlow(HardwareFlow flow);
+    bool setSoftwareFlow(SoftwareFlow flow);
 
     // "COMn" for a numbered port, or the device path that replaces it.
     QString displayName() const;
     // What the port layer opens: the device path, or the system name of the number.
     QString systemName() const;
 
-    // 0 when no flow control is in effect, 1 when it is on and not holding.
+    // 0 when no flow control is in effect (always so while closed), 1 when it
+    // is on and not holding. Only what the system has really applied counts:
+    // a choice it cannot honour (see flowControlNotice()) is not "on".
     // (2 to 7 would mean holding; the serial driver does not report that.)
     int flowState() const;
+
+    // While open: empty, or the text to show the user (title "Warning",
+    // exclamation icon) because a chosen flow control cannot be honoured on
+    // this port and the port runs without it.
+    const QString &flowControlNotice() const { return flowNotice_; }
 
     // Raises or lowers DTR. False when the line cannot be set (a pseudo-terminal
     // has none); that is not a port failure.
@@ -89,25 +105,59 @@ public:
     // Discards what waits in the input and output buffers.
     void flush();
 
-    // Writes bytes. False when the port is closed or refuses them.
+    // Writes bytes. False when the port is closed or refuses them. True means
+    // the port layer has taken them; they leave as the line allows.
     bool write(const QByteArray &bytes);
+
+    // Output accounting since the port last opened. Bytes leave in the order
+    // they were accepted.
+    // Bytes taken by write(), less those discarded by flush() or discardOutput().
+    qint64 bytesAccepted() const { return accepted_; }
+    // Bytes that have left the port: handed to the system and no longer in
+    // its output queue (where the system tells; a pseudo-terminal does not,
+    // and counts what it has buffered for the far end as departed). Frozen
+    // at the count of the moment the port closed.
+    qint64 bytesDeparted() const;
+    // Accepted bytes the port layer still holds, not yet handed to the system.
+    qint64 bytesToWrite() const { return port_.bytesToWrite(); }
+    // True when every accepted byte has left: nothing waits in the port
+    // layer nor in the system's output queue. Does not block.
+    bool outputDrained() const;
+    // Drops what waits to go out, in the port layer and in the system;
+    // bytesDeparted() keeps what had left.
+    void discardOutput();
 
     LineStatus lineStatus();
 
     TrafficTrace &trace() { return trace_; }
 
+    // While closed() is emitted: why the device went away (the reason that
+    // vanished() brings next), or empty when the port was closed on purpose.
+    // Empty at any other time.
+    const QString &closingReason() const { return closingReason_; }
+
 signals:
     void dataReceived(const QByteArray &bytes);
     void dataSent(const QByteArray &bytes);
     void opened();
+    // Emitted by open(), after opened(), when flowControlNotice() is not
+    // empty and differs from the last notice emitted: the user hears about a
+    // flow control that cannot be honoured once, not at every reopen.
+    void flowControlLimited(const QString &notice);
     void closed();
+    // The port layer has handed bytes to the system (reported when the line
+    // takes more, so it may come late: bytesToWrite() is current).
+    void bytesHanded(qint64 bytes);
     // The device went away while open (adapter pulled). The port is closed
     // already when this is emitted; it is emitted once per loss.
     void vanished(const QString &reason);
 
 private:
-    void applySettings();
-    void applySoftwareFlow();
+    bool applySettings(QString *error);
+    bool applyFlowControl(QString *error);
+    // Bytes in the system's output queue; 0 where the system does not say.
+    qint64 systemOutputQueue() const;
+    void discardPending(QSerialPort::Directions directions);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
 
@@ -116,6 +166,16 @@ private:
     TrafficTrace trace_;
     QByteArray pending_;
     bool delivering_ = false;
+
+    // What open() managed to apply; a closed port has none in effect.
+    bool rtsCtsApplied_ = false;
+    SoftwareFlow softwareApplied_ = SoftwareFlow::None;
+    QString flowNotice_;
+    QString closingReason_;
+    QString lastNotified_;
+
+    qint64 accepted_ = 0;
+    qint64 departedAtClose_ = 0;
 };
 
 } // namespace olvex::comms

@@ -75,6 +75,12 @@ ProtocolStatusWindow::ProtocolStatusWindow(transfer::AsciiSender &sender, QWidge
     connect(cancel_, &QPushButton::clicked, &sender_, &transfer::AsciiSender::cancel);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(&sender_, &transfer::AsciiSender::started, this, &ProtocolStatusWindow::onStarted);
+    connect(&sender_, &transfer::AsciiSender::waitingForProbe, this, [this](bool waiting) {
+        result_->setText(waiting ? tr("Sending... %1").arg(transfer::AsciiSender::waitingText())
+                                 : tr("Sending..."));
+    });
+    // The sender ends the transfer at once when the port closes or goes away
+    // (also when the program ends with the port open), and says how far it got.
     connect(&sender_, &transfer::AsciiSender::finished, this,
             [this](bool, const QString &message) { onFinished(message); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // "Protocol Status": the progress window of file sending. It appears,
 // centred on the desktop, whenever the sender starts a transfer, shows how
-// far it has got, offers Cancel while it runs and says how it ended; the
-// user closes it.
+// far it has got (bytes that have left the port) and whether the probe holds
+// the line, offers Cancel while it runs and says how it ended; the user
+// closes it.
 #include <QTimer>
 #include <QWidget>
 

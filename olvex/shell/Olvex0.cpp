@@ -99,6 +99,10 @@ void TOlvexMainForm::createTerminal()
     connect(ApdTerminal1, &terminal::TerminalView::bytesTyped, this,
             [this](const QByteArray &bytes) { ApdComPort1.write(bytes); });
     connect(&ApdComPort1, &comms::ComPort::vanished, this, &TOlvexMainForm::onPortVanished);
+    // Said after the port has opened and the status bar shows it.
+    connect(
+        &ApdComPort1, &comms::ComPort::flowControlLimited, this,
+        [this](const QString &notice) { messages::warning(messages_, notice); }, Qt::QueuedConnection);
     // A capture file that can no longer be written (disk full, medium gone)
     // has been closed by the terminal: say so and show capture as off.
     connect(ApdTerminal1, &terminal::TerminalView::captureFailed, this, [this](const QString &reason) {

@@ -24,10 +24,31 @@ void PseudoTerminal::write(const QByteArray &bytes)
     ASSERT_EQ(::write(device_.masterFd(), bytes.constData(), size_t(bytes.size())), bytes.size());
 }
 
+void PseudoTerminal::stopReading()
+{
+    if (notifier_)
+        notifier_->setEnabled(false);
+}
+
+void PseudoTerminal::resumeReading()
+{
+    if (!notifier_)
+        return;
+    notifier_->setEnabled(true);
+    readAvailable();
+}
+
 void PseudoTerminal::hangUp()
 {
     notifier_.reset();
     device_.close();
+}
+
+termios PseudoTerminal::lineSettings() const
+{
+    termios settings {};
+    EXPECT_EQ(::tcgetattr(device_.slaveFd(), &settings), 0);
+    return settings;
 }
 
 void PseudoTerminal::readAvailable()

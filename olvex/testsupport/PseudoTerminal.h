@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <termios.h>
 
 namespace olvex::testsupport {
 
@@ -21,10 +22,16 @@ public:
     const QString &path() const { return path_; }
     // Everything read from the master so far; reading happens in the event loop.
     const QByteArray &received() const { return received_; }
+    // Leaves what the program writes unread, as a probe holding the line
+    // does, until resumeReading(); the pseudo-terminal's buffer fills up.
+    void stopReading();
+    void resumeReading();
     // Writes to the master, as a probe would reply.
     void write(const QByteArray &bytes);
     // Closes the pseudo-terminal: for the program the device goes away.
     void hangUp();
+    // The line settings the program has applied to the slave.
+    termios lineSettings() const;
 
 private:
     void readAvailable();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace olvex::transfer {
 
 namespace {
@@ -21,6 +23,12 @@ AsciiSender::AsciiSender(QObject *parent) : QObject(parent)
     // than the time the line needs on the wire.
     pace_.setTimerType(Qt::PreciseTimer);
     connect(&pace_, &QTimer::timeout, this, &AsciiSender::onPaceElapsed);
+    connect(&poll_, &QTimer::timeout, this, &AsciiSender::poll);
+}
+
+QString AsciiSender::waitingText()
+{
+    return tr("waiting for the probe: flow control holds the line");
 }
 
 bool AsciiSender::start(const QString &path, comms::ComPort &port, QString *error)
@@ -43,81 +51,139 @@ bool AsciiSender::start(const QString &path, comms::ComPort &port, QString *erro
 
     data_ = std::move(data);
     path_ = path;
-    sent_ = 0;
+    handed_ = 0;
+    departed_ = 0;
     total_ = data_.size();
-    portLossReason_.clear();
     port_ = &port;
+    // Bytes the port took before ours leave first.
+    portMark_ = port.bytesAccepted();
+    paceElapsed_ = false;
+    waiting_ = false;
+    lastMovement_.start();
     state_ = State::Sending;
     portConnections_ = {
         connect(&port, &comms::ComPort::closed, this, &AsciiSender::onPortClosed),
-        connect(&port, &comms::ComPort::vanished, this,
-                [this](const QString &reason) { portLossReason_ = reason; }),
+        connect(&port, &comms::ComPort::bytesHanded, this, &AsciiSender::sendWhenReady),
     };
     emit started(path_, total_);
-    if (state_ == State::Sending)
-        pace_.start(0);
+    if (state_ == State::Idle)
+        return true;
+    poll_.start(timing::scaled(timing::AsciiOutputPoll));
+    pace_.start(0);
     return true;
 }
 
 void AsciiSender::cancel()
 {
-    if (state_ != State::Sending)
+    if (state_ == State::Idle)
         return;
+    // Counted before dropping: what has left stays counted.
+    departed_ = std::clamp<qint64>(port_->bytesDeparted() - portMark_, departed_, handed_);
+    if (!port_->outputDrained())
+        port_->discardOutput();
     finish(false, stoppedMessage(tr("cancelled by the user")));
 }
 
 void AsciiSender::onPaceElapsed()
 {
-    if (sent_ >= total_)
-        finish(true, tr("Transfer complete: %1 bytes sent").arg(total_));
-    else
+    paceElapsed_ = true;
+    sendWhenReady();
+}
+
+// The next line goes once the pause for the last one is over and the port
+// has handed that line to the system: a held line holds the file back here
+// instead of piling it up in the port layer.
+void AsciiSender::sendWhenReady()
+{
+    if (!updateDeparted())
+        return;
+    if (state_ != State::Sending || !paceElapsed_ || port_->bytesToWrite() > 0)
+        return;
+    if (handed_ < total_) {
         sendNextLine();
+        return;
+    }
+    state_ = State::Draining;
+    if (departed_ == total_ && port_->outputDrained())
+        finish(true, tr("Transfer complete: %1 bytes sent").arg(total_));
 }
 
 void AsciiSender::sendNextLine()
 {
-    const qsizetype length = nextLineLength(data_, sent_, MaxPieceLength);
-    const QByteArray piece = data_.mid(sent_, length);
+    const qsizetype length = nextLineLength(data_, handed_, MaxPieceLength);
+    const QByteArray piece = data_.mid(handed_, length);
+    if (departed_ == handed_)
+        lastMovement_.restart(); // nothing was outstanding: the clock starts now
+    paceElapsed_ = false;
     if (!port_->write(piece)) {
         finish(false, stoppedMessage(tr("the port refused the data")));
         return;
     }
-    sent_ += length;
-    // Listeners of the port or of progress() may have closed the port or
-    // cancelled meanwhile; only a transfer still running paces on.
+    // Listeners of the port may have closed it or cancelled meanwhile.
     if (state_ != State::Sending)
         return;
-    emit progress(sent_, total_);
-    if (state_ != State::Sending)
-        return;
+    handed_ += length;
     const timing::Millis lineDelay =
         endsLine(piece) ? timing::scaled(timing::AsciiLineDelay) : timing::Millis(0);
     pace_.start(wireTime(length, port_->settings()) + lineDelay);
 }
 
-void AsciiSender::onPortClosed()
+void AsciiSender::poll()
 {
-    if (state_ != State::Sending)
+    sendWhenReady();
+    if (!updateDeparted())
         return;
-    // Nothing more goes out from here on. The port reports why it went away
-    // (if it did) right after closing, so the report waits for that.
-    state_ = State::PortLost;
-    pace_.stop();
-    QMetaObject::invokeMethod(this, &AsciiSender::reportPortLoss, Qt::QueuedConnection);
+    const qint64 outstanding = handed_ - departed_;
+    if (outstanding > 0
+        && lastMovement_.elapsed()
+            > (wireTime(outstanding, port_->settings()) + timing::scaled(timing::AsciiStallNotice)).count())
+        setWaiting(true);
+    if (state_ == State::Draining && departed_ == total_ && port_->outputDrained())
+        finish(true, tr("Transfer complete: %1 bytes sent").arg(total_));
 }
 
-void AsciiSender::reportPortLoss()
+bool AsciiSender::updateDeparted()
 {
-    if (portLossReason_.isEmpty())
+    if (state_ == State::Idle)
+        return false;
+    const qint64 departed = std::clamp<qint64>(port_->bytesDeparted() - portMark_, departed_, handed_);
+    if (departed == departed_)
+        return true;
+    departed_ = departed;
+    lastMovement_.restart();
+    setWaiting(false);
+    if (state_ != State::Idle)
+        emit progress(departed_, total_);
+    return state_ != State::Idle;
+}
+
+void AsciiSender::setWaiting(bool waiting)
+{
+    if (waiting_ == waiting || state_ == State::Idle)
+        return;
+    waiting_ = waiting;
+    emit waitingForProbe(waiting);
+}
+
+void AsciiSender::onPortClosed()
+{
+    if (state_ == State::Idle)
+        return;
+    // The port froze its count of what had left when it closed.
+    departed_ = std::clamp<qint64>(port_->bytesDeparted() - portMark_, departed_, handed_);
+    const QString reason = port_->closingReason();
+    if (reason.isEmpty())
         finish(false, stoppedMessage(tr("the port was closed")));
     else
-        finish(false, stoppedMessage(tr("the port went away (%1)").arg(portLossReason_)));
+        finish(false, stoppedMessage(tr("the port went away (%1)").arg(reason)));
 }
 
 void AsciiSender::finish(bool completed, const QString &message)
 {
     state_ = State::Idle;
     pace_.stop();
+    poll_.stop();
+    waiting_ = false;
     for (const QMetaObject::Connection &connection : std::as_const(portConnections_))
         disconnect(connection);
     portConnections_.clear();
@@ -129,7 +195,7 @@ void AsciiSender::finish(bool completed, const QString &message)
 QString AsciiSender::stoppedMessage(const QString &reason) const
 {
     return tr("Transfer stopped, %1: %2 of %3 bytes sent")
-        .arg(reason, QString::number(sent_), QString::number(total_));
+        .arg(reason, QString::number(departed_), QString::number(total_));
 }
 
 } // namespace olvex::transfer

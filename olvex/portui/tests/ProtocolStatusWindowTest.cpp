@@ -1,5 +1,6 @@
 #include "portui/ProtocolStatusWindow.h"
 
+#include "common/Timings.h"
 #include "testsupport/Accessibility.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
@@ -116,4 +117,36 @@ TEST_F(ProtocolStatusWindowTest, FieldsAreNamedByTheirLabels)
     testsupport::expectFieldsNamedByTheirLabels(
         window, {"ProtocolFileName", "ProtocolBytes", "ProtocolPercent", "ProtocolProgress"});
     EXPECT_EQ(testsupport::accessibleName(field<QPushButton>("ButtonCancel")), "Cancel");
+}
+
+TEST_F(ProtocolStatusWindowTest, SaysWhenTheProbeHoldsTheLineAndReportsTheTrueCountWhenThePortCloses)
+{
+    timing::setTestScale(0.1);
+    // Well beyond what the pseudo-terminal holds for a far end that reads nothing.
+    far.stopReading();
+    port.close();
+    comms::PortSettings settings = port.settings();
+    settings.baudRate = 921600;
+    port.setSettings(settings);
+    ASSERT_TRUE(port.open());
+    startSending(1000);
+    const QString waiting = "Sending... waiting for the probe: flow control holds the line";
+    const bool noticed = waitUntil([&] { return field<QLabel>("ProtocolResult")->text() == waiting; }, 8000);
+    timing::setTestScale(1.0);
+    ASSERT_TRUE(noticed) << field<QLabel>("ProtocolResult")->text().toStdString();
+    EXPECT_TRUE(field<QPushButton>("ButtonCancel")->isVisible()) << "the user can give up";
+    EXPECT_NE(text("ProtocolPercent"), "100%");
+
+    // As the main window does at exit: flush, then close.
+    port.flush();
+    port.close();
+    const qint64 sent = sender.bytesSent();
+    EXPECT_FALSE(sender.isSending());
+    EXPECT_LT(sent, sender.totalBytes());
+    EXPECT_EQ(field<QLabel>("ProtocolResult")->text(),
+              QString("Transfer stopped, the port was closed: %1 of %2 bytes sent")
+                  .arg(sent)
+                  .arg(sender.totalBytes()));
+    EXPECT_EQ(text("ProtocolBytes"), QString("%1 of %2").arg(sent).arg(sender.totalBytes()));
+    EXPECT_TRUE(field<QPushButton>("ButtonClose")->isVisible());
 }

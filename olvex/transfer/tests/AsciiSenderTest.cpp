@@ -1,6 +1,7 @@
 #include "transfer/AsciiSender.h"
 
 #include "common/Timings.h"
+#include "probesim/ProbeSimulator.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
@@ -222,4 +223,157 @@ TEST_F(AsciiSenderTest, LinesTakeAtLeastTheirWireTimePlusTheLineDelay)
     const qint64 wireMillis = qint64(contents.size()) * 10 * 1000 / 9600;
     const qint64 lower = wireMillis + lineCount * timing::scaled(timing::AsciiLineDelay).count();
     EXPECT_GE(elapsed, lower);
+}
+
+namespace {
+
+// Sending to the simulated probe, which can stop reading as a probe holding
+// the handshake does.
+class AsciiSenderStallTest : public AsciiSenderTest {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(probe.start(&error)) << error;
+    }
+
+    void openProbePort(qint32 baud)
+    {
+        comms::PortSettings settings;
+        settings.devicePath = QString::fromStdString(probe.devicePath());
+        settings.baudRate = baud;
+        settings.hardwareFlow = {};
+        port.setSettings(settings);
+        QString error;
+        ASSERT_TRUE(port.open(&error)) << error.toStdString();
+    }
+
+    QByteArray probeReceived() const
+    {
+        QByteArray bytes;
+        for (const probesim::TimedByte &b : probe.receivedBytes())
+            bytes.append(char(b.value));
+        return bytes;
+    }
+
+    // Waits until the sender has gone as far as the full line lets it.
+    void waitForTheLineToFill()
+    {
+        qint64 before = -1;
+        while (sender.bytesSent() != before) {
+            before = sender.bytesSent();
+            QTest::qWait(500);
+        }
+    }
+
+    probesim::ProbeSimulator probe;
+};
+
+} // namespace
+
+TEST_F(AsciiSenderStallTest, ProbeReadingNothingForFiveSecondsSeesNoCompleteAndThenGetsTheWholeFile)
+{
+    // 100 kB at 115200 baud; long lines keep the line delays short beside the wire time.
+    const QByteArray contents = textLines(100, 1024);
+    ASSERT_EQ(contents.size(), 102400);
+    probe.stopReading();
+    openProbePort(115200);
+    QSignalSpy finished(&sender, &AsciiSender::finished);
+    ASSERT_TRUE(sender.start(writeFile(contents), port));
+
+    QElapsedTimer stall;
+    stall.start();
+    while (stall.elapsed() < 5000) {
+        QTest::qWait(100);
+        ASSERT_TRUE(finished.isEmpty())
+            << "finished while the probe read nothing, after " << stall.elapsed() << " ms";
+        ASSERT_LT(sender.bytesSent(), contents.size());
+    }
+    EXPECT_TRUE(probeReceived().isEmpty());
+    EXPECT_TRUE(sender.isWaitingForProbe()) << "the stall outlasts the notice time";
+
+    probe.resumeReading();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(finished[0][0].toBool()) << finished[0][1].toString().toStdString();
+    EXPECT_EQ(finished[0][1].toString(), "Transfer complete: 102400 bytes sent");
+    ASSERT_TRUE(waitUntil([&] { return probe.receivedBytes().size() >= size_t(contents.size()); }));
+    EXPECT_EQ(probeReceived(), contents);
+}
+
+TEST_F(AsciiSenderStallTest, CompletesOnlyOnceTheProbeHasTakenEverything)
+{
+    // Far more than the pseudo-terminal holds, and a wire time far shorter
+    // than the stall.
+    const QByteArray contents = textLines(40, 1024);
+    probe.stopReading();
+    openProbePort(921600);
+    QSignalSpy finished(&sender, &AsciiSender::finished);
+    ASSERT_TRUE(sender.start(writeFile(contents), port));
+    QTest::qWait(4000);
+    EXPECT_TRUE(finished.isEmpty()) << "reported at " << sender.bytesSent() << " bytes";
+    EXPECT_TRUE(sender.isSending());
+
+    probe.resumeReading();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
+    EXPECT_TRUE(finished[0][0].toBool());
+    ASSERT_TRUE(waitUntil([&] { return probe.receivedBytes().size() >= size_t(contents.size()); }));
+    EXPECT_EQ(probeReceived(), contents);
+}
+
+TEST_F(AsciiSenderStallTest, ClosingThePortDuringAStallReportsTheBytesThatReallyLeft)
+{
+    const QByteArray contents = textLines(100, 1024);
+    probe.stopReading();
+    openProbePort(921600);
+    QSignalSpy finished(&sender, &AsciiSender::finished);
+    ASSERT_TRUE(sender.start(writeFile(contents), port));
+    waitForTheLineToFill();
+    ASSERT_TRUE(finished.isEmpty());
+
+    port.close();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_FALSE(finished[0][0].toBool());
+    const qint64 sent = sender.bytesSent();
+    const QString message = finished[0][1].toString();
+    EXPECT_TRUE(message.contains(QString("closed: %1 of 102400 bytes sent").arg(sent)))
+        << message.toStdString();
+
+    probe.resumeReading();
+    waitUntil([&] { return probe.receivedBytes().size() >= size_t(sent); });
+    QTest::qWait(300);
+    EXPECT_EQ(probeReceived(), contents.left(sent))
+        << "counted " << sent << ", received " << probeReceived().size();
+}
+
+TEST_F(AsciiSenderStallTest, AHeldLineIsReportedAndCancelDropsWhatTheProbeHasNotTaken)
+{
+    timing::setTestScale(0.1);
+    const QByteArray contents = textLines(60, 1024);
+    probe.stopReading();
+    openProbePort(921600);
+    QSignalSpy waiting(&sender, &AsciiSender::waitingForProbe);
+    QSignalSpy finished(&sender, &AsciiSender::finished);
+    ASSERT_TRUE(sender.start(writeFile(contents), port));
+    ASSERT_TRUE(waiting.wait(5000)) << "no notice of the held line";
+    EXPECT_TRUE(waiting[0][0].toBool());
+    EXPECT_TRUE(sender.isWaitingForProbe());
+    EXPECT_TRUE(sender.isSending());
+
+    sender.cancel();
+    timing::setTestScale(1.0);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished[0][0].toBool());
+    const qint64 sent = sender.bytesSent();
+    EXPECT_LT(sent, contents.size());
+    EXPECT_TRUE(finished[0][1].toString().contains(
+        QString("cancelled by the user: %1 of %2 bytes sent").arg(sent).arg(contents.size())))
+        << finished[0][1].toString().toStdString();
+
+    // What still waited for the probe does not reach it later. (A pseudo-
+    // terminal counts its own buffer as sent and drops part of it.)
+    probe.resumeReading();
+    QTest::qWait(1000);
+    const QByteArray received = probeReceived();
+    EXPECT_LE(received.size(), sent);
+    EXPECT_EQ(received, contents.left(received.size()));
 }

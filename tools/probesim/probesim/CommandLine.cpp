@@ -113,6 +113,14 @@ const std::map<std::string, ValueSwitch, std::less<>> &valueSwitches()
              c.faults.shaping.pieceGap = std::chrono::milliseconds(*ms);
              return true;
          }},
+        {"--stall-reading",
+         [](std::string_view v, Config &c) {
+             const std::optional<long> seconds = parseNumber(v);
+             if (!seconds || *seconds == 0)
+                 return false;
+             c.faults.readStall = std::chrono::seconds(*seconds);
+             return true;
+         }},
         {"--drop-every",
          [](std::string_view v, Config &c) {
              const std::optional<long> n = parseNumber(v);
@@ -188,6 +196,9 @@ std::string usageText()
            "  --delay MS         wait MS milliseconds before every reply\n"
            "  --split N:MS       send replies in pieces of N bytes, MS milliseconds apart\n"
            "  --drop-every N     lose every Nth byte of each reply\n"
+           "  --stall-reading S  stop reading for S seconds whenever input arrives\n"
+           "                     after a quiet second, as a probe holding CTS or\n"
+           "                     sending XOFF does; the sender's data backs up\n"
            "  --help             show this text\n"
            "\n"
            "--silence and --refuse may be given more than once.\n";

@@ -40,6 +40,10 @@ int pollTimeout(std::optional<ReplySchedule::Clock::time_point> due)
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
+// Bytes on the wake-up pipe: end the service, or just look again.
+constexpr char kWakeToQuit = 'q';
+constexpr char kWakeToLook = 'w';
+
 } // namespace
 
 ProbeSimulator::ProbeSimulator(Config config)
@@ -96,6 +100,8 @@ bool ProbeSimulator::start(std::string *error)
     }
     parser_ = CommandParser();
     schedule_ = ReplySchedule();
+    lastInput_.reset();
+    stallEnd_ = {};
     {
         std::lock_guard lock(mutex_);
         devicePath_ = device_.slavePath();
@@ -119,8 +125,7 @@ void ProbeSimulator::vanish()
 void ProbeSimulator::shutDown()
 {
     if (service_.joinable()) {
-        const char byte = 0;
-        while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) { }
+        wake(kWakeToQuit);
         service_.join();
     }
     device_.close();
@@ -148,29 +153,65 @@ std::string ProbeSimulator::linkPath() const
     return config_.linkPath;
 }
 
+void ProbeSimulator::wake(char reason) const
+{
+    while (::write(wakeWrite_, &reason, 1) < 0 && errno == EINTR) { }
+}
+
 void ProbeSimulator::serve()
 {
     const int master = device_.masterFd();
     bool writeBlocked = false;
     for (;;) {
+        bool stopped = false;
+        std::chrono::milliseconds readStall {0};
+        {
+            std::lock_guard lock(mutex_);
+            stopped = readingStopped_;
+            readStall = config_.faults.readStall;
+        }
+        const Clock::time_point now = Clock::now();
+        const bool stalling = now < stallEnd_;
+        const bool reading = !stopped && !stalling;
         pollfd fds[2] = {
             {wakeRead_, POLLIN, 0},
-            {master, static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0},
+            {master, static_cast<short>((reading ? POLLIN : 0) | (writeBlocked ? POLLOUT : 0)), 0},
         };
-        const int timeout = writeBlocked ? -1 : pollTimeout(schedule_.nextDue());
+        int timeout = writeBlocked ? -1 : pollTimeout(schedule_.nextDue());
+        if (stalling && !stopped) {
+            const int untilRead = pollTimeout(stallEnd_);
+            timeout = timeout < 0 ? untilRead : std::min(timeout, untilRead);
+        }
         if (::poll(fds, 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (fds[0].revents != 0)
-            break;
+        if (fds[0].revents != 0) {
+            char reasons[16];
+            const ssize_t count = ::read(wakeRead_, reasons, sizeof reasons);
+            if (count <= 0 || std::find(reasons, reasons + count, kWakeToQuit) != reasons + count)
+                break;
+            continue;
+        }
         // Our own slave descriptor keeps the line up; a hang-up or a read
         // error here means the device itself is broken.
         const short events = fds[1].revents;
         if ((events & POLLIN) != 0) {
-            if (!readInput())
+            {
+                // stopReading() may have come while poll() waited.
+                std::lock_guard lock(mutex_);
+                if (readingStopped_)
+                    continue;
+            }
+            const bool quietBefore = !lastInput_ || Clock::now() - *lastInput_ >= kReadStallQuiet;
+            if (readStall > std::chrono::milliseconds::zero() && quietBefore) {
+                // Leave it where it is; the next round reads it once the stall is over.
+                stallEnd_ = Clock::now() + readStall;
+                lastInput_ = stallEnd_;
+            } else if (!readInput()) {
                 break;
+            }
         } else if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             break;
         }
@@ -187,6 +228,8 @@ bool ProbeSimulator::readInput()
     if (count < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     const Clock::time_point at = Clock::now();
+    if (count > 0)
+        lastInput_ = at;
     for (ssize_t i = 0; i < count; ++i) {
         std::optional<Dispatch> dispatch;
         {
@@ -366,6 +409,34 @@ void ProbeSimulator::setDropEvery(std::size_t n)
 {
     std::lock_guard lock(mutex_);
     config_.faults.shaping.dropEvery = n;
+}
+
+void ProbeSimulator::setReadStall(std::chrono::milliseconds stall)
+{
+    std::lock_guard lock(mutex_);
+    config_.faults.readStall = stall;
+}
+
+void ProbeSimulator::stopReading()
+{
+    std::lock_guard lifecycle(lifecycle_);
+    {
+        std::lock_guard lock(mutex_);
+        readingStopped_ = true;
+    }
+    if (service_.joinable())
+        wake(kWakeToLook);
+}
+
+void ProbeSimulator::resumeReading()
+{
+    std::lock_guard lifecycle(lifecycle_);
+    {
+        std::lock_guard lock(mutex_);
+        readingStopped_ = false;
+    }
+    if (service_.joinable())
+        wake(kWakeToLook);
 }
 
 void ProbeSimulator::setCommandHandler(const std::string &name, Handler handler)

@@ -44,7 +44,15 @@ struct Faults {
     // Command name -> code that replaces its reply by "\r\nER <code>\r\n".
     std::map<std::string, std::string> refusals;
     ReplyShaping shaping;
+    // A far end that stops reading, as a probe holding CTS or sending XOFF
+    // does: when input arrives after kReadStallQuiet without any, it is left
+    // unread this long, so that it backs up in the pseudo-terminal and then
+    // in the sender. 0 reads at once.
+    std::chrono::milliseconds readStall {0};
 };
+
+// Input quiet for this long arms Faults::readStall again.
+inline constexpr std::chrono::milliseconds kReadStallQuiet {1000};
 
 struct Config {
     // Symbolic link to the slave created on start and removed on stop;
@@ -148,6 +156,14 @@ public:
     void setSplit(std::size_t bytes, std::chrono::milliseconds gap);
     // Loses every Nth byte of each reply; 0 loses nothing.
     void setDropEvery(std::size_t n);
+    // See Faults::readStall.
+    void setReadStall(std::chrono::milliseconds stall);
+
+    // Leaves everything the client writes unread until resumeReading(); the
+    // pseudo-terminal fills up and the client's writes back up behind it.
+    // Replies still go out.
+    void stopReading();
+    void resumeReading();
 
     // Sets or replaces how a line command (or "STATUS") is answered.
     void setCommandHandler(const std::string &name, Handler handler);
@@ -185,6 +201,8 @@ private:
     Dispatch dispatchLocked(Command command, Clock::time_point at);
     std::size_t countLocked(const std::string &name) const;
     void shutDown();
+    // Wakes the service thread so that it looks at its settings again.
+    void wake(char reason) const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable commandArrived_;
@@ -196,6 +214,7 @@ private:
 
     std::string devicePath_;
     bool running_ = false;
+    bool readingStopped_ = false;
 
     // Serialises start(), stop() and vanish(), which own the members below;
     // the service thread uses them only while it runs.
@@ -208,6 +227,8 @@ private:
     // Service thread only.
     CommandParser parser_;
     ReplySchedule schedule_;
+    std::optional<Clock::time_point> lastInput_;
+    Clock::time_point stallEnd_ {};
 };
 
 } // namespace probesim

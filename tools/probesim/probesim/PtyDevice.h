@@ -29,6 +29,9 @@ public:
 
     bool isOpen() const { return master_ >= 0; }
     int masterFd() const { return master_; }
+    // Our own slave descriptor: the line settings a program applies to the
+    // slave can be read back through it.
+    int slaveFd() const { return slave_; }
     // Path of the slave of the last successful open; kept after close().
     const std::string &slavePath() const { return slavePath_; }
 

@@ -41,8 +41,9 @@ TEST(CommandLine, IdentitySwitchesKeepTextsVerbatim)
 
 TEST(CommandLine, FaultSwitches)
 {
-    const Config config = parsed({"--silent", "--silence", "FR:2", "--silence", "status", "--refuse",
-                                  "TS:003", "--delay", "250", "--split", "3:40", "--drop-every", "5"});
+    const Config config =
+        parsed({"--silent", "--silence", "FR:2", "--silence", "status", "--refuse", "TS:003", "--delay",
+                "250", "--split", "3:40", "--drop-every", "5", "--stall-reading", "5"});
     EXPECT_TRUE(config.faults.silent);
     EXPECT_EQ(config.faults.silences, (std::map<std::string, int> {{"FR", 2}, {"STATUS", kAlways}}));
     EXPECT_EQ(config.faults.refusals, (std::map<std::string, std::string> {{"TS", "003"}}));
@@ -50,6 +51,7 @@ TEST(CommandLine, FaultSwitches)
     EXPECT_EQ(config.faults.shaping.pieceSize, 3u);
     EXPECT_EQ(config.faults.shaping.pieceGap, 40ms);
     EXPECT_EQ(config.faults.shaping.dropEvery, 5u);
+    EXPECT_EQ(config.faults.readStall, 5s);
 }
 
 TEST(CommandLine, Help)
@@ -62,10 +64,21 @@ TEST(CommandLine, Help)
 TEST(CommandLine, RejectsBadSwitches)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},           {"--link"},          {"--link", ""},     {"--silence", "FR:0"},
-        {"--silence", "FR:x"}, {"--silence", ":2"}, {"--refuse", "TS"}, {"--refuse", "TS:"},
-        {"--delay", "-1"},     {"--delay", "1s"},   {"--split", "3"},   {"--split", "0:10"},
+        {"--bogus"},
+        {"--link"},
+        {"--link", ""},
+        {"--silence", "FR:0"},
+        {"--silence", "FR:x"},
+        {"--silence", ":2"},
+        {"--refuse", "TS"},
+        {"--refuse", "TS:"},
+        {"--delay", "-1"},
+        {"--delay", "1s"},
+        {"--split", "3"},
+        {"--split", "0:10"},
         {"--drop-every", "x"},
+        {"--stall-reading", "0"},
+        {"--stall-reading", "2.5"},
     };
     for (const auto &args : bad) {
         std::string error;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace probesim;
@@ -194,6 +195,44 @@ TEST_F(Simulator, DropsEveryNthReplyByte)
     sim.setDropEvery(3);
     EXPECT_EQ(ask("SN\n", 7), "SN1034\n");
     expectNothingElsePending();
+}
+
+// Reads the simulator's log until `count` bytes have arrived or `timeout` passed.
+std::size_t waitForReceived(const ProbeSimulator &sim, std::size_t count, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (sim.receivedBytes().size() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    return sim.receivedBytes().size();
+}
+
+TEST_F(Simulator, StoppedReadingLeavesInputUnreadUntilResumedAndStillReplies)
+{
+    sim.stopReading();
+    EXPECT_TRUE(client.send("FR\n"));
+    EXPECT_EQ(waitForReceived(sim, 1, 300ms), 0u);
+    EXPECT_EQ(sim.commandCount("FR"), 0u);
+
+    sim.resumeReading();
+    EXPECT_EQ(client.read(kFirmwareReply.size()), kFirmwareReply);
+    EXPECT_EQ(waitForReceived(sim, 3, PtyClient::kPatience), 3u);
+}
+
+TEST_F(Simulator, ReadStallHoldsInputThatFollowsAQuietLine)
+{
+    constexpr auto stall = 400ms;
+    sim.setReadStall(stall);
+    const auto sentAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.send("SN\n"));
+    EXPECT_EQ(client.read(kSerialReply.size()), kSerialReply);
+    EXPECT_GE(sim.commands().at(0).at - sentAt, stall) << "read only after the stall";
+
+    // Input that keeps coming is read at once.
+    sim.clearLog();
+    const auto againAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.send("SN\n"));
+    EXPECT_EQ(client.read(kSerialReply.size()), kSerialReply);
+    EXPECT_LT(sim.commands().at(0).at - againAt, stall);
 }
 
 TEST_F(Simulator, RecordsTrafficInOrder)
