@@ -66,6 +66,13 @@ const QString &iniPath()
     return path;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 void checkReads(const IniFile &ini, const Model &model)
 {
     for (const auto &[names, w] : model) {
@@ -89,6 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     IniFile ini(iniPath());
+    if (!ini.unreadable().isEmpty()) {
+        // A file in a form the reader does not know is never overwritten.
+        const QByteArray before = readAll(iniPath());
+        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+        QString refusal;
+        FUZZ_CHECK(!ini.save(&refusal));
+        FUZZ_CHECK(readAll(iniPath()) == before);
+        return 0;
+    }
     Model model;
     while (!input.atEnd()) {
         const std::uint8_t shape = input.byte();
