@@ -1,5 +1,7 @@
 #include "probesim/CommandLine.h"
 
+#include "probesim/CastCommandLine.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -153,7 +155,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto handler = valueSwitches().find(name);
-        if (handler == valueSwitches().end())
+        const bool castSwitch = isCastSwitch(name);
+        if (handler == valueSwitches().end() && !castSwitch)
             return fail("unknown switch " + std::string(arg));
         std::string_view value;
         if (equals != std::string_view::npos)
@@ -162,7 +165,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             value = args[++i];
         else
             return fail(std::string(name) + " needs a value");
-        if (!handler->second(value, result.config))
+        const bool applied = castSwitch ? applyCastSwitch(name, value, result.casts, result.config)
+                                        : handler->second(value, result.config);
+        if (!applied)
             return fail("bad value for " + std::string(name) + ": " + std::string(value));
     }
     return result;
@@ -190,7 +195,10 @@ std::string usageText()
            "  --drop-every N     lose every Nth byte of each reply\n"
            "  --help             show this text\n"
            "\n"
-           "--silence and --refuse may be given more than once.\n";
+           "\n"
+        + castUsageText()
+        + "\n"
+          "--silence, --refuse, --cast and the line faults may be given more than once.\n";
 }
 
 } // namespace probesim
