@@ -195,7 +195,6 @@ std::string usageText()
            "  --drop-every N     lose every Nth byte of each reply\n"
            "  --help             show this text\n"
            "\n"
-           "\n"
         + castUsageText()
         + "\n"
           "--silence, --refuse, --cast and the line faults may be given more than once.\n";
