@@ -119,7 +119,9 @@ bool CastFile::create(const QString &path, const QByteArray &header)
     close();
     error_.clear();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    // Unbuffered, so that a medium that fills up shows at the dataset that
+    // did not fit, while the probe can still be stopped.
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail();
     if (!write(header) || !file_.flush()) {
         fail();
@@ -135,11 +137,9 @@ bool CastFile::writeDataset(const QByteArray &text, bool last)
         error_ = QStringLiteral("The cast file is not open");
         return false;
     }
-    if (!write(text))
-        return false;
     if (last)
-        return close();
-    return write(QByteArrayLiteral("\r\n"));
+        return write(text) && close();
+    return write(text + QByteArrayLiteral("\r\n"));
 }
 
 bool CastFile::close()

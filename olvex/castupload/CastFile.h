@@ -51,8 +51,8 @@ struct DatasetLine {
 // checksum field is not blanks followed by digits, is never valid.
 DatasetLine ValidateDatasetLine(const QByteArray &line);
 
-// One cast file, open for the length of one cast transfer. Every write is
-// checked: a false answer means bytes did not reach the file (disk full,
+// One cast file, open for the length of one cast transfer. Every write goes
+// straight to the system and is checked: a false answer means bytes did not reach the file (disk full,
 // medium removed), and errorString() says why. The file is closed by its
 // owner, or by the destructor, as it stands.
 class CastFile {

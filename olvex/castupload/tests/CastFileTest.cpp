@@ -172,9 +172,12 @@ TEST(CastFileWrites, FullDeviceIsReported)
     EXPECT_FALSE(file.errorString().isEmpty());
     EXPECT_FALSE(file.isOpen());
 
-    // Buffered dataset bytes that cannot be written show at the latest when
-    // the cast's last dataset closes the file.
+    // A dataset that cannot be written is reported at once; the file stays
+    // for its owner to close.
     ASSERT_TRUE(file.create("/dev/full", ""));
+    EXPECT_FALSE(file.writeDataset("A", false));
     EXPECT_FALSE(file.writeDataset("A", true));
+    EXPECT_TRUE(file.isOpen());
+    file.close();
     EXPECT_FALSE(file.isOpen());
 }
