@@ -257,6 +257,9 @@ void UploadSession::directoryChosen(const QString &path)
 
 void UploadSession::upload(const QString &typedDirectory, const std::vector<int> &selectedRows)
 {
+    // The button is disabled meanwhile; a press that slips through changes nothing.
+    if (uploading_)
+        return;
     if (typedDirectory.isEmpty() || !QFileInfo(typedDirectory).isDir()) {
         error(uploadtext::InvalidDirectory);
         return;
