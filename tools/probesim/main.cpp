@@ -1,5 +1,7 @@
 // Simulated probe for trying the terminal without hardware:
 //   probesim --link /tmp/olvex-probe   then   olvex --device /tmp/olvex-probe
+// With casts to upload:
+//   probesim --link /tmp/olvex-probe --cast 120 --cast 4:0,1,2,7 --bad-line 2:3:1
 
 #include "probesim/CommandLine.h"
 #include "probesim/ProbeSimulator.h"
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
     probesim::ProbeSimulator simulator(commandLine->config);
+    probesim::CastMemory casts(commandLine->casts);
+    casts.install(simulator);
     if (!simulator.start(&error)) {
         std::cerr << "probesim: " << error << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "probesim/CommandLine.h"
 
+#include "probesim/CastCommandLine.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -161,7 +163,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto handler = valueSwitches().find(name);
-        if (handler == valueSwitches().end())
+        const bool castSwitch = isCastSwitch(name);
+        if (handler == valueSwitches().end() && !castSwitch)
             return fail("unknown switch " + std::string(arg));
         std::string_view value;
         if (equals != std::string_view::npos)
@@ -170,7 +173,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             value = args[++i];
         else
             return fail(std::string(name) + " needs a value");
-        if (!handler->second(value, result.config))
+        const bool applied = castSwitch ? applyCastSwitch(name, value, result.casts, result.config)
+                                        : handler->second(value, result.config);
+        if (!applied)
             return fail("bad value for " + std::string(name) + ": " + std::string(value));
     }
     return result;
@@ -201,7 +206,9 @@ std::string usageText()
            "                     sending XOFF does; the sender's data backs up\n"
            "  --help             show this text\n"
            "\n"
-           "--silence and --refuse may be given more than once.\n";
+        + castUsageText()
+        + "\n"
+          "--silence, --refuse, --cast and the line faults may be given more than once.\n";
 }
 
 } // namespace probesim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <optional>
@@ -10,6 +11,7 @@ namespace probesim {
 
 struct CommandLine {
     Config config;
+    CastConfig casts;
     bool help = false;
 };
 

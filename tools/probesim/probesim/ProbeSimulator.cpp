@@ -22,6 +22,9 @@ std::optional<std::string> acknowledged(const Command &)
     return acknowledgement(kAcceptedCode);
 }
 
+// Time between the last byte of a stream that vanishes and the hang-up.
+constexpr std::chrono::milliseconds kVanishLinger {100};
+
 void closeFd(int &fd)
 {
     if (fd >= 0)
@@ -216,6 +219,17 @@ void ProbeSimulator::serve()
             break;
         }
         writeBlocked = !writeDue();
+        if (schedule_.vanishRequested()) {
+            // A hang-up discards what the program has not read yet: give it
+            // a moment to read the last lines, as a real adapter would have
+            // delivered them. stop() still ends the wait at once.
+            pollfd wake {wakeRead_, POLLIN, 0};
+            ::poll(&wake, 1, static_cast<int>(kVanishLinger.count()));
+            // Safe from here: the lifecycle methods touch the device only
+            // after this thread has ended.
+            device_.close();
+            break;
+        }
     }
     std::lock_guard lock(mutex_);
     running_ = false;
@@ -242,6 +256,13 @@ bool ProbeSimulator::readInput()
         if (!dispatch)
             continue;
         commandArrived_.notify_all();
+        if (dispatch->stopsStreams)
+            schedule_.cancelStreams();
+        if (dispatch->streamHandler && !dispatch->fixedReply) {
+            if (std::unique_ptr<ReplyStream> stream = dispatch->streamHandler(dispatch->command))
+                schedule_.addStream(std::move(stream), at, dispatch->shaping);
+            continue;
+        }
         std::optional<std::string> reply = dispatch->fixedReply;
         if (!reply && dispatch->handler)
             reply = dispatch->handler(dispatch->command);
@@ -254,7 +275,7 @@ bool ProbeSimulator::readInput()
 ProbeSimulator::Dispatch ProbeSimulator::dispatchLocked(Command command, Clock::time_point at)
 {
     commands_.push_back({at, command.name, command.text});
-    Dispatch dispatch {std::move(command), std::nullopt, {}, config_.faults.shaping};
+    Dispatch dispatch {std::move(command), std::nullopt, {}, config_.faults.shaping, {}, false};
     Faults &faults = config_.faults;
     if (faults.silent)
         return dispatch;
@@ -264,11 +285,15 @@ ProbeSimulator::Dispatch ProbeSimulator::dispatchLocked(Command command, Clock::
             faults.silences.erase(silenced);
         return dispatch;
     }
+    dispatch.stopsStreams = streamStoppers_.contains(name);
     if (const auto refused = faults.refusals.find(name); refused != faults.refusals.end()) {
         dispatch.fixedReply = acknowledgement(refused->second);
         return dispatch;
     }
-    dispatch.handler = table_.handlerFor(name);
+    if (const auto stream = streamHandlers_.find(name); stream != streamHandlers_.end())
+        dispatch.streamHandler = stream->second;
+    else
+        dispatch.handler = table_.handlerFor(name);
     return dispatch;
 }
 
@@ -449,6 +474,18 @@ void ProbeSimulator::setBareWordHandler(const std::string &word, Handler handler
 {
     std::lock_guard lock(mutex_);
     table_.setBareWord(word, std::move(handler));
+}
+
+void ProbeSimulator::setStreamHandler(const std::string &name, StreamHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    streamHandlers_[name] = std::move(handler);
+}
+
+void ProbeSimulator::setStreamStopper(const std::string &name)
+{
+    std::lock_guard lock(mutex_);
+    streamStoppers_.insert(name);
 }
 
 std::vector<TimedByte> ProbeSimulator::receivedBytes() const

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,10 @@ struct Config {
     // Long interactive sessions may switch it off; commands are always kept.
     bool recordTraffic = true;
 };
+
+// Produces a streamed reply to a command, or nothing for silence. Runs on the
+// service thread outside the simulator's lock, like a Handler.
+using StreamHandler = std::function<std::unique_ptr<ReplyStream>(const Command &)>;
 
 struct TimedByte {
     std::chrono::steady_clock::time_point at;
@@ -170,6 +175,15 @@ public:
     // Adds a word that is a command without a line end, e.g. "SERV".
     void setBareWordHandler(const std::string &word, Handler handler);
 
+    // Answers `name` with a reply produced line by line as it goes out (a
+    // dataset stream); it takes precedence over a handler of the same name.
+    // A stream ending with ReplyStream::Step::Vanish makes the device
+    // disappear as with vanish() once its last byte is out.
+    void setStreamHandler(const std::string &name, StreamHandler handler);
+    // Commands named `name` end any running stream before they are answered
+    // (unless they are ignored by a fault).
+    void setStreamStopper(const std::string &name);
+
     // Observation since construction or the last clearLog(), in order. A
     // reply byte that the client has read is already in sentBytes(); a byte
     // the client has written reaches receivedBytes() a little later (use
@@ -191,6 +205,8 @@ private:
         std::optional<std::string> fixedReply; // refusal
         Handler handler;                       // empty: stay silent
         ReplyShaping shaping;
+        StreamHandler streamHandler; // set: answers in place of `handler`
+        bool stopsStreams = false;
     };
 
     void installStandardCommands();
@@ -208,6 +224,8 @@ private:
     mutable std::condition_variable commandArrived_;
     Config config_;
     CommandTable table_;
+    std::map<std::string, StreamHandler, std::less<>> streamHandlers_;
+    std::set<std::string, std::less<>> streamStoppers_;
     std::vector<TimedByte> received_;
     std::vector<TimedByte> sent_;
     std::vector<CommandRecord> commands_;

@@ -1,0 +1,201 @@
+#pragma once
+// The cast upload dialogue as a state machine with no widget: it takes the
+// window's events (activation, buttons, the reply matcher's replies and
+// time-outs, the pause timer) and answers each with effects for its
+// surroundings to carry out, in order: bytes to write to the port, matcher
+// settings to arm, timers to start or stop, messages to show and changes to
+// the window's labels, list and controls. The cast files are written here.
+//
+// The window drives it with a reply matcher on the main port and a single-shot
+// reply timer; both call timeout(), the pause timer calls pauseElapsed().
+// Times in the effects are nominal (common/Timings.h); the driver scales them.
+#include "castupload/CastFile.h"
+#include "castupload/SensorNames.h"
+#include "common/Messages.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace olvex::castupload {
+
+// Dialogue states; the number is the code of "Timeout error! Code: %d".
+enum class UploadState : qint8 {
+    StatusRequest = 0,
+    Prompt = 1,
+    SensorList = 2,
+    MemoryStatus = 3,
+    Listing = 4,
+    CastInfo = 5,
+    Datasets = 6,
+    Resync = 7,
+    Stopped = 8,
+};
+
+// The reply matcher's settings for one command: the packet starts with
+// `start` and ends with `end`, case-sensitive, packet size 0, not re-armed by
+// itself, with a completion limit of `timeoutTicks` port-layer ticks counted
+// from the start text.
+struct MatcherArming {
+    QByteArray start;
+    QByteArray end;
+    bool includeStrings = true;
+    int timeoutTicks = 37;
+    bool operator==(const MatcherArming &) const = default;
+};
+
+// The six number labels of the window.
+enum class UploadLabel {
+    Datasets,         // LabelNumeroDataset
+    Processed,        // LabelNumeroDatasetElaborati
+    ToProcess,        // LabelNumeroDatasetDaElaborare
+    CastsToTransfer,  // LabelNumeroCast
+    CastsTransferred, // LabelNumeroCastTrasferiti
+    CastsWithError,   // LabelNumeroCastInErrore
+};
+
+// Buttons switched one by one (EnableControls switches the group).
+enum class UploadButton { Directory, Upload, Stop };
+
+struct UploadEffect {
+    enum class Kind {
+        Send,           // bytes: write to the main port in one piece
+        ArmMatcher,     // matcher: disable, set, enable
+        DisarmMatcher,  //
+        StartTimer,     // millis: (re)start the reply timer
+        StopTimer,      //
+        StartPause,     // millis: the pause before a cast-information request
+        CancelPause,    //
+        TerminalActive, // on: attach the main terminal to the port, or detach it
+        CloseWindow,    //
+        ShowMessage,    // message
+        Caption,        // text
+        Label,          // label, text
+        ProgressRange,  // number (minimum 0), maximum
+        ProgressValue,  // number
+        ListClear,      //
+        ListAppend,     // bytes: one cast entry
+        EnableControls, // on: Upload, the list, the edit box and "..."
+        EnableButton,   // button, on
+        DirectoryText,  // text: the edit box
+        FileOpened,     // text: path
+        FileClosed,     // text: path
+    };
+    Kind kind;
+    QByteArray bytes = {};
+    QString text = {};
+    int number = 0;
+    int maximum = 0;
+    bool on = false;
+    UploadLabel label = UploadLabel::Datasets;
+    UploadButton button = UploadButton::Upload;
+    MatcherArming matcher = {};
+    Message message = {};
+    std::chrono::milliseconds millis {0};
+};
+
+class UploadSession {
+public:
+    using Sink = std::function<void(const UploadEffect &)>;
+
+    explicit UploadSession(Sink sink);
+
+    // The window has been shown (activated) for a probe of `probeType`.
+    void activate(int probeType);
+    // The save dialog was confirmed with `path`; the prefix is its file name.
+    void directoryChosen(const QString &path);
+    // Upload with the edit box's text and the selected list rows (counted
+    // from 1, in list order).
+    void upload(const QString &typedDirectory, const std::vector<int> &selectedRows);
+    void reply(const QByteArray &text);
+    // The matcher's completion limit or the reply timer expired.
+    void timeout();
+    void pauseElapsed();
+    void stop();
+    void closeButton();
+    // The window has closed, whichever way.
+    void windowClosed();
+    // The port went away; the main window tells the user.
+    void portVanished();
+
+    UploadState state() const { return state_; }
+    int castsInProbe() const { return castsInProbe_; }
+    int castsTransferred() const { return castsTransferred_; }
+    int castsWithError() const { return castsWithError_; }
+    int datasetRetries() const { return datasetRetries_; }
+    bool fileOpen() const { return file_.isOpen(); }
+    QString filePrefix() const { return filePrefix_; }
+
+private:
+    void emitEffect(UploadEffect effect) { sink_(effect); }
+    void send(UploadState state, const QByteArray &command, const QByteArray &start, const QByteArray &end,
+              bool includeStrings);
+    void requestCast(UploadState state, int castNumber);
+    void requestDatasets(int firstOrdinal);
+    void enableControls(bool on);
+    void enableButton(UploadButton button, bool on);
+    void resetDisplay();
+    void setLabel(UploadLabel label, int value);
+    void message(const QString &title, MessageIcon icon, const QString &text);
+    void error(const QString &text) { message(QStringLiteral("Error"), MessageIcon::Stop, text); }
+    void sendStatusRequest();
+    void sendMemoryStatus();
+    void sendSensorList();
+    void sendStop(UploadState state);
+    void sendPrompt();
+    void closeFile();
+    int currentCast() const;
+
+    void onMemoryStatus(const QByteArray &text);
+    void onListing(const QByteArray &text);
+    void onCastInfo(const QByteArray &text);
+    void onSensorList(const QByteArray &text);
+    void onDataset(QByteArray text);
+    void onResync();
+    void castCompleted();
+    void castFailed(bool clearRetries);
+    void nextCastOrEnd();
+    void endUpload();
+    void writeFailed();
+
+    Sink sink_;
+    UploadState state_ = UploadState::Stopped;
+    CastFile file_;
+    std::vector<int> selectedCasts_;
+    SensorNameMap sensorNames_;
+    int castsInProbe_ = 0;
+    int selectedCount_ = 0;
+    int castsTransferred_ = 0;
+    int castsWithError_ = 0;
+    int datasetsInCast_ = 0;
+    int castIndex_ = 1;
+    int datasetOrdinal_ = 0;
+    int datasetRetries_ = 0;
+    int timeoutCount_ = 0;
+    int infoSends_ = 0; // cast-information requests for the current cast
+    int progress_ = 0;  // position of the progress bar
+    bool pausePending_ = false;
+    bool uploading_ = false;  // from Upload to the end of the last cast
+    QString targetDirectory_; // where files go: the edit box's text at Upload
+    QString filePrefix_;      // the dialog's file name; empty until it was confirmed
+};
+
+// Texts of the window, as the user sees them.
+namespace uploadtext {
+inline const QString Caption = QStringLiteral("Upload Cast");
+inline const QString TimeoutError = QStringLiteral("Timeout error! Code: %1");
+inline const QString InvalidCastCount = QStringLiteral("Invalid number of cast");
+inline const QString NoCasts = QStringLiteral("No cast data present inside the probe");
+inline const QString InvalidDirectory = QStringLiteral("Invalid directory");
+inline const QString NothingSelected = QStringLiteral("Must select at least one cast before uploading");
+inline const QString DatasetError = QStringLiteral("Error uploading dataset");
+inline const QString Completed = QStringLiteral("Upload completed");
+inline const QString CompletedWithErrors = QStringLiteral("Upload completed with errors");
+inline const QString CannotWrite = QStringLiteral("Cannot write ");
+inline const QString DefaultPrefix = QStringLiteral("CAST");
+} // namespace uploadtext
+
+} // namespace olvex::castupload
