@@ -45,6 +45,8 @@ QString text(const QByteArray &bytes, const char *forbidden)
     QString out = olvex::text::fromCp1252(bytes);
     for (const char *c = forbidden; *c; ++c)
         out.remove(QLatin1Char(*c));
+    // A NUL byte makes a file one the reader refuses as not text.
+    out.remove(QChar(0));
     return out.trimmed();
 }
 
