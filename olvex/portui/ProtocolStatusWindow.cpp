@@ -3,17 +3,16 @@
 #include "common/Timings.h"
 #include "transfer/AsciiSender.h"
 #include "widgets/LabelledRow.h"
+#include "widgets/Placement.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace olvex::portui {
@@ -96,7 +95,8 @@ void ProtocolStatusWindow::onStarted()
     refreshTimer_.start();
     show();
     raise();
-    centreOnDesktop();
+    adjustSize();
+    widgets::centreOnScreen(*this);
     cancel_->setFocus();
 }
 
@@ -118,17 +118,6 @@ void ProtocolStatusWindow::refresh()
     bytes_->setText(tr("%1 of %2").arg(sent).arg(total));
     percent_->setText(tr("%1%").arg(percent));
     bar_->setValue(percent);
-}
-
-void ProtocolStatusWindow::centreOnDesktop()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    adjustSize();
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 } // namespace olvex::portui

@@ -28,7 +28,6 @@ private:
     void onStarted();
     void onFinished(const QString &message);
     void refresh();
-    void centreOnDesktop();
 
     transfer::AsciiSender &sender_;
     QTimer refreshTimer_;

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeVariants.h"
+#include "widgets/Placement.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,16 +71,7 @@ void TManualSel::showEvent(QShowEvent *event)
     FormShow();
     QDialog::showEvent(event);
     // The dialog places itself over its parent when shown; centre it afterwards.
-    QTimer::singleShot(0, this, &TManualSel::centreOnScreen);
-}
-
-void TManualSel::centreOnScreen()
-{
-    if (const QScreen *display = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(display->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    QTimer::singleShot(0, this, [this] { widgets::centreOnScreen(*this); });
 }
 
 void TManualSel::FormShow()

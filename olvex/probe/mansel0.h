@@ -29,7 +29,6 @@ protected:
 private:
     // Every showing: the variants listed afresh, none selected, the dialog centred on the screen.
     void FormShow();
-    void centreOnScreen();
     // "Accept": the chosen variant goes into the record; nothing chosen is refused.
     void Button1Click();
     // "Cancel": the record stays as it is.
