@@ -225,6 +225,11 @@ void ProbeSimulator::serve()
             // delivered them. stop() still ends the wait at once.
             pollfd wake {wakeRead_, POLLIN, 0};
             ::poll(&wake, 1, static_cast<int>(kVanishLinger.count()));
+            // Not running from the moment the far end can see the hang-up.
+            {
+                std::lock_guard lock(mutex_);
+                running_ = false;
+            }
             // Safe from here: the lifecycle methods touch the device only
             // after this thread has ended.
             device_.close();
