@@ -54,7 +54,8 @@ IniFile::IniFile(QString path) : path_(std::move(path))
     if (unicode) {
         QStringDecoder decode(*unicode, QStringConverter::Flag::Stateless);
         contents = decode(bytes);
-        readable = !decode.hasError();
+        // As in an 8-bit file, a NUL says the text is not what it claims to be.
+        readable = !decode.hasError() && !contents.contains(QChar(0));
         if (contents.startsWith(QChar::ByteOrderMark))
             contents.remove(0, 1);
     }

@@ -132,7 +132,8 @@ TEST(IniFile, AFileInAnotherFormIsNeitherUsedNorOverwritten)
 {
     const QByteArray utf16WithoutMark = QByteArray("[\0C\0o\0m\0P\0o\0r\0t\0]\0\r\0\n\0", 22);
     const QByteArray utf32 = QByteArray("\xFF\xFE\0\0[\0\0\0", 8);
-    for (const QByteArray &contents : {utf16WithoutMark, utf32}) {
+    const QByteArray utf16WithNul = QByteArray("\xFF\xFE[\0\0\0]\0", 8);
+    for (const QByteArray &contents : {utf16WithoutMark, utf32, utf16WithNul}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("Olvex.ini");
         olvex::testsupport::writeFile(path, contents);
