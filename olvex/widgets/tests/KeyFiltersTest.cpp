@@ -38,8 +38,8 @@ TEST_P(KeyFilterTyping, KeepsOnlyTheCharactersOfItsSet)
 
 INSTANTIATE_TEST_SUITE_P(Fields, KeyFilterTyping,
                          ::testing::Values(TypingCase {"IntegerDigits", false, "0123456789", "0123456789"},
-                                           TypingCase {"IntegerRefusesPointSignAndLetters", false,
-                                                       "-1.5e3 x", "153"},
+                                           TypingCase {"IntegerRefusesPointSignAndLetters", false, "-1.5e3 x",
+                                                       "153"},
                                            TypingCase {"DecimalKeepsEveryPoint", true, "1.2.3", "1.2.3"},
                                            TypingCase {"DecimalRefusesCommaAndSign", true, "-1,5", "15"}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
