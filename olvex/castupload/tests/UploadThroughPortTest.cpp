@@ -57,7 +57,7 @@ protected:
         memory.setCasts(casts);
         sim.clearLog();
         harness.uploadEnabled = false;
-        harness.session().activate(427);
+        harness.activate(427);
         ASSERT_TRUE(harness.waitUntil([&] { return harness.uploadEnabled; }, 5000));
         EXPECT_EQ(sim.commandCount("CS"), casts.size());
         EXPECT_EQ(harness.session().castsInProbe(), int(casts.size()));
@@ -89,7 +89,7 @@ TEST_F(UploadThroughPort, BadThirdLineIsResumedAtThreeAndHeldOnce)
     probesim::CastFaults faults;
     faults.badChecksums[{1, 3}] = 1;
     memory.setFaults(faults);
-    harness.session().upload(dir.path(), {1});
+    harness.upload(dir.path(), {1});
     ASSERT_TRUE(uploadEnds(10000));
     EXPECT_EQ(harness.messages.back(), "Upload completed");
     EXPECT_EQ(sim.commandCount("SO"), 1u);
@@ -113,7 +113,7 @@ TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
         faults.randomRate = 0.04;
         faults.randomSeed = seed;
         memory.setFaults(faults);
-        harness.session().upload(dir.path(), {1, 2, 3, 4});
+        harness.upload(dir.path(), {1, 2, 3, 4});
         ASSERT_TRUE(uploadEnds(60000));
         memory.setFaults({});
         // The faults did strike and were dealt with by resynchronising.
@@ -161,7 +161,7 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     probesim::CastFaults faults;
     faults.vanishAt = probesim::LineRef {1, 4};
     memory.setFaults(faults);
-    harness.session().upload(dir.path(), {1});
+    harness.upload(dir.path(), {1});
     ASSERT_TRUE(harness.waitUntil([&] { return !harness.filesClosed.empty(); }, 10000));
     EXPECT_TRUE(harness.controlsEnabled);
     const std::size_t sentBefore = harness.sent.size();
@@ -176,7 +176,7 @@ TEST_F(UploadThroughPort, DISABLED_HundredThousandDatasetsUnpaced)
 {
     constexpr int Count = 100000;
     list({{Count, Sensors}});
-    harness.session().upload(dir.path(), {1});
+    harness.upload(dir.path(), {1});
     // The pause before the cast-information request is not part of the rate.
     ASSERT_TRUE(harness.waitUntil([&] { return sim.commandCount("CD") == 1; }, 5000));
     QElapsedTimer clock;
