@@ -7,9 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,21 +167,4 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     EXPECT_EQ(harness.sent.size(), sentBefore);
     EXPECT_TRUE(harness.messages.empty());
     EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n");
-}
-
-// A measurement rather than a check; run with --gtest_also_run_disabled_tests.
-TEST_F(UploadThroughPort, DISABLED_HundredThousandDatasetsUnpaced)
-{
-    constexpr int Count = 100000;
-    list({{Count, Sensors}});
-    harness.upload(dir.path(), {1});
-    // The pause before the cast-information request is not part of the rate.
-    ASSERT_TRUE(harness.waitUntil([&] { return sim.commandCount("CD") == 1; }, 5000));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(uploadEnds(120000));
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    EXPECT_EQ(harness.messages.back(), "Upload completed");
-    EXPECT_EQ(QFileInfo(path(1)).size(), Header.size() + qint64(Count) * (text(1, 1).size() + 2) - 2);
-    std::printf("cast upload unpaced: %.0f datasets/s\n", Count / seconds);
 }
