@@ -23,7 +23,10 @@ UploadRunner::UploadRunner(comms::ComPort &port, Observer observer, QObject *par
     connect(matcher_, &comms::DataPacket::timeout, this, [this] { post(&UploadSession::timeout); });
     connect(&replyTimer_, &QTimer::timeout, this, [this] { post(&UploadSession::timeout); });
     connect(&pause_, &QTimer::timeout, this, [this] { post(&UploadSession::pauseElapsed); });
-    connect(&port_, &comms::ComPort::vanished, this, [this] { post(&UploadSession::portVanished); });
+    // Closing comes before vanished(), whose other listeners (the main window's
+    // message box) may keep the event loop running for a while: the reply
+    // timers must not go on striking against a port that is gone.
+    connect(&port_, &comms::ComPort::closed, this, [this] { post(&UploadSession::portVanished); });
 }
 
 void UploadRunner::post(std::function<void(UploadSession &)> event)

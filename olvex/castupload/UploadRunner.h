@@ -4,7 +4,8 @@
 // upload window and the port tests run the dialogue through it; everything
 // that is not port or timer business (messages, labels, the list, the
 // controls, files, the terminal, closing) goes to the observer, which also
-// sees every port effect after it has been carried out.
+// sees every port effect after it has been carried out. The port closing
+// (above all, vanishing) ends an upload at once.
 //
 // Session events are never nested: an event that arrives while the session
 // is still handling one (a late reply while a message box waits for OK, for

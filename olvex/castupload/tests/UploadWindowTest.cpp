@@ -129,6 +129,12 @@ protected:
     probesim::CastMemory memory;
     probesim::ProbeSimulator sim;
     SimulatorPort access;
+    // The main window hears of a vanished port before the upload window (it
+    // connects first) and tells the user in a modal box, which runs the
+    // event loop for as long as the user takes to answer.
+    std::function<void()> mainWindowTellsTheUser = [] {};
+    QMetaObject::Connection mainWindowConnection =
+        QObject::connect(&access.port_, &comms::ComPort::vanished, [this] { mainWindowTellsTheUser(); });
     probe::CURRENTPROBE probe;
     testsupport::ScriptedMessages messages;
     testsupport::ScriptedFiles files;
@@ -253,6 +259,27 @@ TEST_F(UploadWindow, StopLeavesAClosedPartialFile)
     EXPECT_EQ(sim.commandCount("CD"), 1u);
     EXPECT_EQ(sim.commandCount("SO"), 1u);
     EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(UploadWindow, AVanishedPortEndsTheUploadAtOnceWhileTheUserIsTold)
+{
+    showListing({{20, Sensors}});
+    probesim::CastFaults faults;
+    faults.vanishAt = probesim::LineRef {1, 5};
+    memory.setFaults(faults);
+    // Long enough for every reply time-out of a stalled upload to strike.
+    mainWindowTellsTheUser = [] { QTest::qWait(2000); };
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    select({1});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return control("ButtonCreaFile")->isEnabled(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(sim.commandCount("SO"), 0u);
+    EXPECT_FALSE(window.session().fileOpen());
+    EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
+              Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n" + line(1, 4) + "\r\n");
 }
 
 TEST_F(UploadWindow, EveryWayOfClosingHandsTheTerminalBack)
