@@ -1,4 +1,5 @@
 // olvex: the probe terminal.
+#include "castupload/ElaboraCast.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
@@ -44,7 +45,8 @@ int main(int argc, char *argv[])
         windows.timeSelect = pending("TimeSelect", QStringLiteral("Set time"));
         windows.colors = pending("ColorDialog16", QStringLiteral("Color"));
         windows.remote = pending("Remote", QStringLiteral("Unattended cast"));
-        windows.castUpload = pending("LetturaCast", QStringLiteral("Upload cast"));
+        windows.castUpload =
+            new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
         windows.telemetry = telemetry::createTelemetryWindow(portAccess, &mainForm);
         windows.font = pending("FontDialog1", QStringLiteral("Font"));
         mainForm.setProgramWindows(windows);

@@ -1,30 +1,29 @@
 #include "UploadPortHarness.h"
 
-#include "common/Timings.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace olvex::castupload::testing {
 
-UploadPortHarness::UploadPortHarness() : session_([this](const UploadEffect &effect) { apply(effect); })
-{
-    replyTimer_.setSingleShot(true);
-    pause_.setSingleShot(true);
-    matcher_.attach(&port_);
-    connect(&matcher_, &comms::DataPacket::packet, this,
-            [this](const QByteArray &data) { session_.reply(data); });
-    connect(&matcher_, &comms::DataPacket::timeout, this, [this] { session_.timeout(); });
-    connect(&replyTimer_, &QTimer::timeout, this, [this] { session_.timeout(); });
-    connect(&pause_, &QTimer::timeout, this, [this] { session_.pauseElapsed(); });
-    connect(&port_, &comms::ComPort::vanished, this, [this] { session_.portVanished(); });
-}
+UploadPortHarness::UploadPortHarness()
+    : runner_(port_, [this](const UploadEffect &effect) { observe(effect); })
+{ }
 
 bool UploadPortHarness::open(const QString &devicePath, QString *error)
 {
     port_.setDevicePath(devicePath);
     port_.setHardwareFlow({false, false});
     return port_.open(error);
+}
+
+void UploadPortHarness::activate(int probeType)
+{
+    runner_.post([probeType](UploadSession &session) { session.activate(probeType); });
+}
+
+void UploadPortHarness::upload(const QString &directory, const std::vector<int> &rows)
+{
+    runner_.post([directory, rows](UploadSession &session) { session.upload(directory, rows); });
 }
 
 bool UploadPortHarness::waitUntil(const std::function<bool()> &done, int timeoutMs)
@@ -39,37 +38,12 @@ bool UploadPortHarness::waitUntil(const std::function<bool()> &done, int timeout
     return true;
 }
 
-void UploadPortHarness::apply(const UploadEffect &effect)
+void UploadPortHarness::observe(const UploadEffect &effect)
 {
     using Kind = UploadEffect::Kind;
     switch (effect.kind) {
     case Kind::Send:
         sent.push_back(effect.bytes);
-        port_.write(effect.bytes);
-        break;
-    case Kind::ArmMatcher:
-        matcher_.setEnabled(false);
-        matcher_.setStartString(effect.matcher.start);
-        matcher_.setEndString(effect.matcher.end);
-        matcher_.setIncludeStrings(effect.matcher.includeStrings);
-        matcher_.setPacketSize(0);
-        matcher_.setTimeoutTicks(effect.matcher.timeoutTicks);
-        matcher_.setEnabled(true);
-        break;
-    case Kind::DisarmMatcher:
-        matcher_.setEnabled(false);
-        break;
-    case Kind::StartTimer:
-        replyTimer_.start(timing::scaled(effect.millis));
-        break;
-    case Kind::StopTimer:
-        replyTimer_.stop();
-        break;
-    case Kind::StartPause:
-        pause_.start(timing::scaled(effect.millis));
-        break;
-    case Kind::CancelPause:
-        pause_.stop();
         break;
     case Kind::ShowMessage:
         messages.push_back(effect.message.text);
@@ -86,6 +60,13 @@ void UploadPortHarness::apply(const UploadEffect &effect)
         break;
     case Kind::FileClosed:
         filesClosed.push_back(effect.text);
+        break;
+    case Kind::ArmMatcher:
+    case Kind::DisarmMatcher:
+    case Kind::StartTimer:
+    case Kind::StopTimer:
+    case Kind::StartPause:
+    case Kind::CancelPause:
         break;
     default:
         ++displayChanges;

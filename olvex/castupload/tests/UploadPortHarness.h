@@ -1,14 +1,11 @@
 #pragma once
-// Carries out an UploadSession's effects with the real port layer: the main
-// port, a DataPacket matcher on it, the reply timer and the pause timer, as
-// the upload window does. Keeps the messages, the sent commands and the file
-// events for the tests to read; display changes are counted, not kept.
-#include "castupload/UploadSession.h"
+// The upload dialogue on a real port, run by the window's UploadRunner. Keeps
+// the messages, the sent commands and the file events for the tests to read;
+// display changes are counted, not kept.
+#include "castupload/UploadRunner.h"
 #include "comms/ComPort.h"
-#include "comms/DataPacket.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -22,7 +19,9 @@ public:
     // Opens the port on `devicePath` (no flow control).
     bool open(const QString &devicePath, QString *error = nullptr);
 
-    UploadSession &session() { return session_; }
+    const UploadSession &session() const { return runner_.session(); }
+    void activate(int probeType);
+    void upload(const QString &directory, const std::vector<int> &rows);
     comms::ComPort &port() { return port_; }
 
     // Runs the event loop until `done` holds or `timeoutMs` has passed.
@@ -37,13 +36,10 @@ public:
     long displayChanges = 0;
 
 private:
-    void apply(const UploadEffect &effect);
+    void observe(const UploadEffect &effect);
 
     comms::ComPort port_;
-    comms::DataPacket matcher_;
-    QTimer replyTimer_;
-    QTimer pause_;
-    UploadSession session_;
+    UploadRunner runner_;
 };
 
 } // namespace olvex::castupload::testing

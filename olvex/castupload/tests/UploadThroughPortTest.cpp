@@ -7,9 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,7 +55,7 @@ protected:
         memory.setCasts(casts);
         sim.clearLog();
         harness.uploadEnabled = false;
-        harness.session().activate(427);
+        harness.activate(427);
         ASSERT_TRUE(harness.waitUntil([&] { return harness.uploadEnabled; }, 5000));
         EXPECT_EQ(sim.commandCount("CS"), casts.size());
         EXPECT_EQ(harness.session().castsInProbe(), int(casts.size()));
@@ -89,7 +87,7 @@ TEST_F(UploadThroughPort, BadThirdLineIsResumedAtThreeAndHeldOnce)
     probesim::CastFaults faults;
     faults.badChecksums[{1, 3}] = 1;
     memory.setFaults(faults);
-    harness.session().upload(dir.path(), {1});
+    harness.upload(dir.path(), {1});
     ASSERT_TRUE(uploadEnds(10000));
     EXPECT_EQ(harness.messages.back(), "Upload completed");
     EXPECT_EQ(sim.commandCount("SO"), 1u);
@@ -113,7 +111,7 @@ TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
         faults.randomRate = 0.04;
         faults.randomSeed = seed;
         memory.setFaults(faults);
-        harness.session().upload(dir.path(), {1, 2, 3, 4});
+        harness.upload(dir.path(), {1, 2, 3, 4});
         ASSERT_TRUE(uploadEnds(60000));
         memory.setFaults({});
         // The faults did strike and were dealt with by resynchronising.
@@ -161,7 +159,7 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     probesim::CastFaults faults;
     faults.vanishAt = probesim::LineRef {1, 4};
     memory.setFaults(faults);
-    harness.session().upload(dir.path(), {1});
+    harness.upload(dir.path(), {1});
     ASSERT_TRUE(harness.waitUntil([&] { return !harness.filesClosed.empty(); }, 10000));
     EXPECT_TRUE(harness.controlsEnabled);
     const std::size_t sentBefore = harness.sent.size();
@@ -169,21 +167,4 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     EXPECT_EQ(harness.sent.size(), sentBefore);
     EXPECT_TRUE(harness.messages.empty());
     EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n");
-}
-
-// A measurement rather than a check; run with --gtest_also_run_disabled_tests.
-TEST_F(UploadThroughPort, DISABLED_HundredThousandDatasetsUnpaced)
-{
-    constexpr int Count = 100000;
-    list({{Count, Sensors}});
-    harness.session().upload(dir.path(), {1});
-    // The pause before the cast-information request is not part of the rate.
-    ASSERT_TRUE(harness.waitUntil([&] { return sim.commandCount("CD") == 1; }, 5000));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(uploadEnds(120000));
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    EXPECT_EQ(harness.messages.back(), "Upload completed");
-    EXPECT_EQ(QFileInfo(path(1)).size(), Header.size() + qint64(Count) * (text(1, 1).size() + 2) - 2);
-    std::printf("cast upload unpaced: %.0f datasets/s\n", Count / seconds);
 }

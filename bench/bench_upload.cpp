@@ -1,0 +1,172 @@
+// Cast upload from the simulated probe through the real port layer and the
+// real upload dialogue. Prints three lines to compare from run to run:
+//   cast upload unpaced: N datasets/s
+//   cast upload peak RSS: A MB at 1000 datasets, B MB at 100000 datasets
+//   cast upload at 115200 baud: R x line-rate minimum
+// Each peak RSS is measured in a child process of its own (--rss <datasets>).
+// Run: build/bench/olvex_upload_bench
+#include "castupload/UploadRunner.h"
+#include "comms/ComPort.h"
+#include "probesim/CastMemory.h"
+#include "probesim/ProbeSimulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
+
+using namespace olvex;
+
+namespace {
+
+const std::vector<int> Sensors {0, 1, 2, 3, 4, 5};
+
+struct UploadResult {
+    double seconds = 0;     // from Upload to the end
+    double dataSeconds = 0; // from the dataset request to the end
+    qint64 probeBytes = 0;  // bytes the probe sent after Upload (0 when not recorded)
+    qint64 fileBytes = 0;
+};
+
+// Lists one cast of `datasets` datasets and uploads it. `baud` 0: unpaced.
+std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTraffic)
+{
+    probesim::CastMemory memory;
+    memory.setCasts({{datasets, Sensors}});
+    probesim::Config config;
+    config.recordTraffic = recordTraffic;
+    config.faults.shaping.baudRate = baud;
+    probesim::ProbeSimulator sim(config);
+    memory.install(sim);
+    std::string simError;
+    if (!sim.start(&simError)) {
+        std::fprintf(stderr, "simulator: %s\n", simError.c_str());
+        return std::nullopt;
+    }
+    comms::ComPort port;
+    port.setDevicePath(QString::fromStdString(sim.devicePath()));
+    port.setHardwareFlow({false, false});
+    if (baud > 0)
+        port.setBaudRate(qint32(baud));
+    QString portError;
+    if (!port.open(&portError)) {
+        std::fprintf(stderr, "port: %s\n", qPrintable(portError));
+        return std::nullopt;
+    }
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 dataStartNs = -1;
+    bool listed = false;
+    QString ending;
+    castupload::UploadRunner runner(port, [&](const castupload::UploadEffect &effect) {
+        using Kind = castupload::UploadEffect::Kind;
+        if (effect.kind == Kind::Send && effect.bytes.startsWith("CD ") && dataStartNs < 0)
+            dataStartNs = clock.nsecsElapsed();
+        if (effect.kind == Kind::EnableButton && effect.button == castupload::UploadButton::Upload
+            && effect.on) {
+            listed = true;
+            loop.quit();
+        }
+        if (effect.kind == Kind::ShowMessage) {
+            ending = effect.message.text;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
+
+    runner.post([](castupload::UploadSession &session) { session.activate(427); });
+    loop.exec();
+    if (!listed) {
+        std::fprintf(stderr, "listing failed: %s\n", qPrintable(ending));
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    sim.clearLog();
+    clock.start();
+    runner.post([&](castupload::UploadSession &session) { session.upload(dir.path(), {1}); });
+    loop.exec();
+    UploadResult result;
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    result.dataSeconds = (clock.nsecsElapsed() - dataStartNs) / 1e9;
+    if (ending != QStringLiteral("Upload completed")) {
+        std::fprintf(stderr, "upload failed: %s\n", qPrintable(ending));
+        return std::nullopt;
+    }
+    if (recordTraffic)
+        result.probeBytes = qint64(sim.sentBytes().size());
+    result.fileBytes = QFileInfo(dir.filePath(QStringLiteral("CAST0001.txt"))).size();
+    return result;
+}
+
+double peakRssMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+std::optional<double> childPeakRss(int datasets)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--rss"), QString::number(datasets)});
+    if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "child for %d datasets failed: %s\n", datasets,
+                     child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double mb = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(mb) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--rss")) {
+        if (!uploadOneCast(args[2].toInt(), 0, false))
+            return 1;
+        std::printf("%.1f\n", peakRssMb());
+        return 0;
+    }
+
+    constexpr int Unpaced = 100000;
+    const std::optional<UploadResult> unpaced = uploadOneCast(Unpaced, 0, false);
+    if (!unpaced)
+        return 1;
+    std::printf("cast upload unpaced: %.0f datasets/s\n", Unpaced / unpaced->dataSeconds);
+    std::fflush(stdout);
+
+    const std::optional<double> small = childPeakRss(1000);
+    const std::optional<double> large = childPeakRss(100000);
+    if (!small || !large)
+        return 1;
+    std::printf("cast upload peak RSS: %.1f MB at 1000 datasets, %.1f MB at 100000 datasets\n", *small,
+                *large);
+    std::fflush(stdout);
+
+    // Long enough for the fixed round trips to weigh little, short enough to
+    // run in seconds at this rate.
+    constexpr long Baud = 115200;
+    constexpr int Paced = 2000;
+    const std::optional<UploadResult> paced = uploadOneCast(Paced, Baud, true);
+    if (!paced)
+        return 1;
+    const double lineSeconds = paced->probeBytes * 10.0 / Baud;
+    const double pause = 1.0;
+    std::printf("cast upload at 115200 baud: %.3f x line-rate minimum\n",
+                (paced->seconds - pause) / lineSeconds);
+    return 0;
+}

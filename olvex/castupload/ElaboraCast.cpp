@@ -1,0 +1,277 @@
+#include "castupload/ElaboraCast.h"
+
+#include "castupload/UploadRunner.h"
+#include "castupload/UploadSession.h"
+#include "common/FileChooser.h"
+#include "common/Messages.h"
+#include "common/Text.h"
+#include "comms/PortAccess.h"
+#include "probe/CurrentProbe.h"
+#include "widgets/LabelledRow.h"
+#include "widgets/NamedControls.h"
+
+#include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace olvex::castupload {
+
+namespace {
+
+constexpr int ClientWidth = 509;
+constexpr int ClientHeight = 277;
+
+// A caption above its field; the caption names the field.
+QLabel *captionFor(QWidget *parent, const QString &caption, QWidget *field)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(field);
+    field->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    return label;
+}
+
+} // namespace
+
+TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe, MessageSink &messages,
+                           FileChooser &files, QWidget *parent)
+    : QDialog(parent), access_(access), probe_(probe), messages_(messages), files_(files)
+{
+    using widgets::named;
+    setObjectName(QStringLiteral("LetturaCast"));
+    setWindowTitle(uploadtext::Caption);
+
+    ListBoxCast = named<QListWidget>(this, "ListBoxCast");
+    ListBoxCast->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    EditDirectory = named<QLineEdit>(this, "EditDirectory");
+    ButtonDirectory = named<QPushButton>(this, "ButtonDirectory", QStringLiteral("..."));
+    ButtonDirectory->setAccessibleName(QStringLiteral("Choose target directory"));
+    ButtonCreaFile = named<QPushButton>(this, "ButtonCreaFile", QStringLiteral("&Upload"));
+    ButtonClose = named<QPushButton>(this, "ButtonClose", QStringLiteral("&Close"));
+    ButtonStop = named<QPushButton>(this, "ButtonStop", QStringLiteral("&Stop"));
+    // Enter in the edit box must not close the window through a default button.
+    for (QPushButton *button : {ButtonDirectory, ButtonCreaFile, ButtonClose, ButtonStop})
+        button->setAutoDefault(false);
+
+    GroupBoxCast = named<QGroupBox>(this, "GroupBoxCast", QStringLiteral("Cast in trasfer"));
+    LabelNumeroDataset = named<QLabel>(GroupBoxCast, "LabelNumeroDataset", QStringLiteral("0"));
+    LabelNumeroDatasetElaborati =
+        named<QLabel>(GroupBoxCast, "LabelNumeroDatasetElaborati", QStringLiteral("0"));
+    LabelNumeroDatasetDaElaborare =
+        named<QLabel>(GroupBoxCast, "LabelNumeroDatasetDaElaborare", QStringLiteral("0"));
+    LabelCastInElaborazione =
+        named<QLabel>(GroupBoxCast, "LabelCastInElaborazione", QStringLiteral("Upload progress..."));
+    ProgressBarElaborazioneFile = named<QProgressBar>(GroupBoxCast, "ProgressBarElaborazioneFile");
+    ProgressBarElaborazioneFile->setRange(0, 1);
+    ProgressBarElaborazioneFile->setValue(0);
+    ProgressBarElaborazioneFile->setTextVisible(false);
+    LabelCastInElaborazione->setBuddy(ProgressBarElaborazioneFile);
+    ProgressBarElaborazioneFile->setAccessibleName(LabelCastInElaborazione->text());
+    auto *castForm = new QFormLayout;
+    widgets::addLabelledRow(*castForm, QStringLiteral("Number of dataset:"), LabelNumeroDataset);
+    widgets::addLabelledRow(*castForm, QStringLiteral("Processed dataset:"), LabelNumeroDatasetElaborati);
+    widgets::addLabelledRow(*castForm, QStringLiteral("Dataset to process:"), LabelNumeroDatasetDaElaborare);
+    auto *castLayout = new QVBoxLayout(GroupBoxCast);
+    castLayout->addLayout(castForm);
+    castLayout->addWidget(LabelCastInElaborazione);
+    castLayout->addWidget(ProgressBarElaborazioneFile);
+
+    GroupBoxRiepilogo = named<QGroupBox>(this, "GroupBoxRiepilogo", QStringLiteral("Summary"));
+    LabelNumeroCast = named<QLabel>(GroupBoxRiepilogo, "LabelNumeroCast", QStringLiteral("0"));
+    LabelNumeroCastTrasferiti =
+        named<QLabel>(GroupBoxRiepilogo, "LabelNumeroCastTrasferiti", QStringLiteral("0"));
+    LabelNumeroCastInErrore =
+        named<QLabel>(GroupBoxRiepilogo, "LabelNumeroCastInErrore", QStringLiteral("0"));
+    auto *summaryForm = new QFormLayout(GroupBoxRiepilogo);
+    widgets::addLabelledRow(*summaryForm, QStringLiteral("Numer of cast to transfer:"), LabelNumeroCast);
+    widgets::addLabelledRow(*summaryForm, QStringLiteral("Number of cast transferred:"),
+                            LabelNumeroCastTrasferiti);
+    widgets::addLabelledRow(*summaryForm, QStringLiteral("Cast with error:"), LabelNumeroCastInErrore);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(captionFor(this, QStringLiteral("Cast list:"), ListBoxCast));
+    left->addWidget(ListBoxCast, 1);
+    left->addWidget(captionFor(this, QStringLiteral("Target directory:"), EditDirectory));
+    auto *directoryRow = new QHBoxLayout;
+    directoryRow->addWidget(EditDirectory, 1);
+    directoryRow->addWidget(ButtonDirectory);
+    left->addLayout(directoryRow);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(GroupBoxCast);
+    right->addWidget(GroupBoxRiepilogo);
+    right->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonCreaFile);
+    buttons->addWidget(ButtonStop);
+    buttons->addWidget(ButtonClose);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
+    resize(ClientWidth, ClientHeight);
+
+    connect(ButtonDirectory, &QPushButton::clicked, this, &TLetturaCast::ButtonDirectoryClick);
+    connect(ButtonCreaFile, &QPushButton::clicked, this, &TLetturaCast::ButtonCreaFileClick);
+    connect(ButtonStop, &QPushButton::clicked, this, &TLetturaCast::ButtonStopClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &TLetturaCast::ButtonCloseClick);
+
+    // The matcher goes on the port now, disabled, and stays there until exit.
+    runner_ = new UploadRunner(
+        access_.port(), [this](const UploadEffect &effect) { showEffect(effect); }, this);
+}
+
+const UploadSession &TLetturaCast::session() const
+{
+    return runner_->session();
+}
+
+void TLetturaCast::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Once the window is up, so that a message box stands over it.
+    if (!active_) {
+        active_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormActivate();
+        });
+    }
+}
+
+void TLetturaCast::FormActivate()
+{
+    const int probeType = probe_.ProbeType();
+    runner_->post([probeType](UploadSession &session) { session.activate(probeType); });
+}
+
+void TLetturaCast::ButtonDirectoryClick()
+{
+    const FileRequest request {.title = QStringLiteral("Save As"),
+                               .filter = QStringLiteral("All files (*.*)|*.*"),
+                               .defaultSuffix = {},
+                               .directory = QDir::current().filePath(uploadtext::DefaultPrefix)};
+    if (const std::optional<QString> path = files_.chooseFileToSave(request))
+        runner_->post([chosen = *path](UploadSession &session) { session.directoryChosen(chosen); });
+}
+
+void TLetturaCast::ButtonCreaFileClick()
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : ListBoxCast->selectionModel()->selectedIndexes())
+        rows.push_back(index.row() + 1);
+    std::sort(rows.begin(), rows.end());
+    const QString directory = EditDirectory->text();
+    runner_->post([directory, rows](UploadSession &session) { session.upload(directory, rows); });
+}
+
+void TLetturaCast::ButtonStopClick()
+{
+    runner_->post(&UploadSession::stop);
+}
+
+void TLetturaCast::ButtonCloseClick()
+{
+    runner_->post(&UploadSession::closeButton);
+}
+
+void TLetturaCast::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+void TLetturaCast::FormClose()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    runner_->post(&UploadSession::windowClosed);
+}
+
+void TLetturaCast::EnableControls(bool on)
+{
+    for (QWidget *control : {static_cast<QWidget *>(ButtonCreaFile), static_cast<QWidget *>(ListBoxCast),
+                             static_cast<QWidget *>(EditDirectory), static_cast<QWidget *>(ButtonDirectory)})
+        control->setEnabled(on);
+}
+
+void TLetturaCast::showEffect(const UploadEffect &effect)
+{
+    using Kind = UploadEffect::Kind;
+    switch (effect.kind) {
+    case Kind::TerminalActive:
+        access_.setTerminalActive(effect.on);
+        break;
+    case Kind::CloseWindow:
+        if (isVisible())
+            reject();
+        break;
+    case Kind::ShowMessage:
+        messages_.show(effect.message);
+        break;
+    case Kind::Caption:
+        setWindowTitle(effect.text);
+        break;
+    case Kind::Label: {
+        QLabel *labels[] = {LabelNumeroDataset, LabelNumeroDatasetElaborati, LabelNumeroDatasetDaElaborare,
+                            LabelNumeroCast,    LabelNumeroCastTrasferiti,   LabelNumeroCastInErrore};
+        labels[int(effect.label)]->setText(effect.text);
+        break;
+    }
+    case Kind::ProgressRange:
+        // A range of 0 to 0 would make the bar a busy indicator; it is meant empty.
+        ProgressBarElaborazioneFile->setRange(effect.number, std::max(effect.maximum, effect.number + 1));
+        break;
+    case Kind::ProgressValue:
+        ProgressBarElaborazioneFile->setValue(effect.number);
+        break;
+    case Kind::ListClear:
+        ListBoxCast->clear();
+        break;
+    case Kind::ListAppend:
+        ListBoxCast->addItem(text::fromCp1252(effect.bytes));
+        break;
+    case Kind::EnableControls:
+        EnableControls(effect.on);
+        break;
+    case Kind::EnableButton: {
+        QPushButton *button = effect.button == UploadButton::Directory ? ButtonDirectory
+            : effect.button == UploadButton::Upload                    ? ButtonCreaFile
+                                                                       : ButtonStop;
+        button->setEnabled(effect.on);
+        break;
+    }
+    case Kind::DirectoryText:
+        EditDirectory->setText(effect.text);
+        break;
+    case Kind::Send:
+    case Kind::ArmMatcher:
+    case Kind::DisarmMatcher:
+    case Kind::StartTimer:
+    case Kind::StopTimer:
+    case Kind::StartPause:
+    case Kind::CancelPause:
+    case Kind::FileOpened:
+    case Kind::FileClosed:
+        break;
+    }
+}
+
+} // namespace olvex::castupload

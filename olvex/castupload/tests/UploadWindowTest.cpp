@@ -1,0 +1,327 @@
+// The upload window on the simulated probe, through the real port layer.
+#include "castupload/ElaboraCast.h"
+
+#include "castupload/UploadSession.h"
+#include "common/Timings.h"
+#include "comms/ComPort.h"
+#include "comms/DataPacket.h"
+#include "comms/PortAccess.h"
+#include "probe/CurrentProbe.h"
+#include "probesim/CastMemory.h"
+#include "probesim/ProbeSimulator.h"
+#include "testsupport/Accessibility.h"
+#include "testsupport/ScriptedFiles.h"
+#include "testsupport/ScriptedMessages.h"
+#include "testsupport/TestApplication.h"
+#include "testsupport/WaitUntil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace olvex::castupload {
+
+namespace {
+
+const std::vector<int> Sensors {0, 1, 2};
+const QByteArray Header = "      Date       Time     Pres     Temp     Cond\r\n";
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray line(int cast, int ordinal)
+{
+    return QByteArray::fromStdString(probesim::CastMemory::datasetText(cast, ordinal, Sensors));
+}
+
+// The main port as the window sees it; the terminal is a record of hand-overs.
+class SimulatorPort : public comms::PortAccess {
+public:
+    comms::ComPort &port() override { return port_; }
+    void setTerminalActive(bool active) override { terminal.push_back(active); }
+
+    comms::ComPort port_;
+    std::vector<bool> terminal;
+};
+
+class UploadWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::ensureApplication();
+        timing::setTestScale(0.1);
+    }
+    static void TearDownTestSuite() { timing::setTestScale(1.0); }
+
+    void SetUp() override
+    {
+        memory.install(sim);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        access.port_.setDevicePath(QString::fromStdString(sim.devicePath()));
+        access.port_.setHardwareFlow({false, false});
+        QString portError;
+        ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
+        probe.SetProbeType(427);
+    }
+    void TearDown() override { window.hide(); }
+
+    template <typename Widget = QWidget> Widget *control(const char *name) const
+    {
+        auto *widget = window.findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString labelText(const char *name) const { return control<QLabel>(name)->text(); }
+
+    // Shows the window on a probe holding `casts` and waits for the listing.
+    void showListing(const std::vector<probesim::CastRecord> &casts)
+    {
+        memory.setCasts(casts);
+        sim.clearLog();
+        window.show();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return sim.commandCount("CS") == casts.size()
+                && control<QListWidget>("ListBoxCast")->count() == int(casts.size())
+                && control<QPushButton>("ButtonCreaFile")->isEnabled();
+        }));
+    }
+
+    void select(std::initializer_list<int> rows)
+    {
+        auto *list = control<QListWidget>("ListBoxCast");
+        list->clearSelection();
+        for (int row : rows)
+            list->item(row - 1)->setSelected(true);
+    }
+
+    bool messageShown(const QString &text)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                const std::vector<QString> texts = messages.texts();
+                return std::find(texts.begin(), texts.end(), text) != texts.end();
+            },
+            10000);
+    }
+
+    std::vector<std::string> commands() const
+    {
+        std::vector<std::string> texts;
+        for (const probesim::CommandRecord &command : sim.commands())
+            texts.push_back(command.text);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    probesim::CastMemory memory;
+    probesim::ProbeSimulator sim;
+    SimulatorPort access;
+    // The main window hears of a vanished port before the upload window (it
+    // connects first) and tells the user in a modal box, which runs the
+    // event loop for as long as the user takes to answer.
+    std::function<void()> mainWindowTellsTheUser = [] {};
+    QMetaObject::Connection mainWindowConnection =
+        QObject::connect(&access.port_, &comms::ComPort::vanished, [this] { mainWindowTellsTheUser(); });
+    probe::CURRENTPROBE probe;
+    testsupport::ScriptedMessages messages;
+    testsupport::ScriptedFiles files;
+    TLetturaCast window {access, probe, messages, files};
+};
+
+} // namespace
+
+TEST_F(UploadWindow, ControlsCaptionsAndTheMatcherOnThePort)
+{
+    EXPECT_EQ(window.windowTitle(), "Upload Cast");
+    const std::pair<const char *, const char *> buttons[] = {{"ButtonDirectory", "..."},
+                                                             {"ButtonCreaFile", "&Upload"},
+                                                             {"ButtonClose", "&Close"},
+                                                             {"ButtonStop", "&Stop"}};
+    for (const auto &[name, caption] : buttons)
+        EXPECT_EQ(control<QPushButton>(name)->text(), caption) << name;
+    EXPECT_EQ(control<QGroupBox>("GroupBoxCast")->title(), "Cast in trasfer");
+    EXPECT_EQ(control<QGroupBox>("GroupBoxRiepilogo")->title(), "Summary");
+    EXPECT_EQ(labelText("LabelCastInElaborazione"), "Upload progress...");
+    EXPECT_EQ(control<QListWidget>("ListBoxCast")->selectionMode(), QAbstractItemView::ExtendedSelection);
+    // A list reports no label relation to assistive technology; its name and buddy still hold.
+    testsupport::expectFieldsNamedByTheirLabels(
+        window,
+        {"EditDirectory", "LabelNumeroDataset", "LabelNumeroDatasetElaborati",
+         "LabelNumeroDatasetDaElaborare", "ProgressBarElaborazioneFile", "LabelNumeroCast",
+         "LabelNumeroCastTrasferiti", "LabelNumeroCastInErrore"});
+    const std::pair<const char *, const char *> captions[] = {
+        {"ListBoxCast", "Cast list:"},
+        {"EditDirectory", "Target directory:"},
+        {"LabelNumeroDataset", "Number of dataset:"},
+        {"LabelNumeroDatasetElaborati", "Processed dataset:"},
+        {"LabelNumeroDatasetDaElaborare", "Dataset to process:"},
+        {"LabelNumeroCast", "Numer of cast to transfer:"},
+        {"LabelNumeroCastTrasferiti", "Number of cast transferred:"},
+        {"LabelNumeroCastInErrore", "Cast with error:"}};
+    for (const auto &[name, caption] : captions)
+        EXPECT_EQ(control(name)->accessibleName(), caption);
+    bool listLabelled = false;
+    for (QLabel *label : window.findChildren<QLabel *>())
+        listLabelled =
+            listLabelled || (label->buddy() == control("ListBoxCast") && label->text() == "Cast list:");
+    EXPECT_TRUE(listLabelled);
+
+    // Attached at creation, before any showing, and silent.
+    auto *matcher = control<comms::DataPacket>("ApdDataPacketSonda");
+    EXPECT_EQ(matcher->port(), &access.port_);
+    EXPECT_FALSE(matcher->isEnabled());
+    EXPECT_TRUE(sim.commands().empty());
+}
+
+TEST_F(UploadWindow, ListsTheCastsWithTheTerminalOffThePort)
+{
+    showListing({{4, Sensors}, {7, Sensors}, {0, Sensors}});
+    EXPECT_EQ(access.terminal, std::vector<bool> {false});
+    EXPECT_EQ(commands(), (std::vector<std::string> {"\x14", "MS", "CS 1", "CS 2", "CS 3"}));
+    auto *list = control<QListWidget>("ListBoxCast");
+    for (int cast = 1; cast <= 3; ++cast) {
+        std::string reply = memory.castInfoReply(cast);
+        reply.resize(reply.size() - 3);
+        EXPECT_EQ(list->item(cast - 1)->text().toStdString(), reply);
+    }
+    for (const char *name : {"LabelNumeroDataset", "LabelNumeroCast", "LabelNumeroCastInErrore"})
+        EXPECT_EQ(labelText(name), "0");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(UploadWindow, PickingEntriesTwoAndFiveUploadsCastsTwoAndFiveInThatOrder)
+{
+    showListing({{3, Sensors}, {4, Sensors}, {2, Sensors}, {1, Sensors}, {5, Sensors}});
+    files.answer(dir.filePath("CAST"));
+    control<QPushButton>("ButtonDirectory")->click();
+    ASSERT_EQ(files.requests().size(), 1u);
+    EXPECT_TRUE(files.requests()[0].directory.endsWith("/CAST"));
+    EXPECT_EQ(control<QLineEdit>("EditDirectory")->text(), QDir(dir.path()).absolutePath());
+
+    sim.clearLog();
+    select({5, 2});
+    control<QPushButton>("ButtonCreaFile")->click();
+    EXPECT_FALSE(control<QPushButton>("ButtonCreaFile")->isEnabled());
+    EXPECT_FALSE(control("ListBoxCast")->isEnabled());
+    ASSERT_TRUE(messageShown("Upload completed"));
+
+    EXPECT_EQ(commands(), (std::vector<std::string> {"CS 2", "SS", "CD 2 0", "CS 5", "SS", "CD 5 0"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList {"CAST0002.txt", "CAST0005.txt"}));
+    EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
+              Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n" + line(2, 3) + "\r\n" + line(2, 4));
+    EXPECT_EQ(contents(dir.filePath("CAST0005.txt")).count("\r\n"), 5);
+    EXPECT_EQ(labelText("LabelNumeroCast"), "2");
+    EXPECT_EQ(labelText("LabelNumeroCastTrasferiti"), "2");
+    EXPECT_EQ(labelText("LabelNumeroCastInErrore"), "0");
+    EXPECT_EQ(labelText("LabelNumeroDatasetElaborati"), "0");
+    EXPECT_EQ(window.windowTitle(), "Upload Cast");
+    EXPECT_TRUE(control("ButtonCreaFile")->isEnabled());
+    EXPECT_TRUE(control("ListBoxCast")->isEnabled());
+}
+
+TEST_F(UploadWindow, StopLeavesAClosedPartialFile)
+{
+    showListing({{10, Sensors}});
+    probesim::CastFaults faults;
+    faults.stalls[{1, 4}] = probesim::kAlways;
+    memory.setFaults(faults);
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    select({1});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText("LabelNumeroDatasetElaborati") == "3"; }));
+    EXPECT_EQ(window.windowTitle(), "Upload Cast: CAST0001.txt");
+    EXPECT_EQ(labelText("LabelNumeroDataset"), "10");
+    EXPECT_EQ(labelText("LabelNumeroDatasetDaElaborare"), "7");
+    EXPECT_EQ(control<QProgressBar>("ProgressBarElaborazioneFile")->value(), 3);
+
+    control<QPushButton>("ButtonStop")->click();
+    EXPECT_FALSE(window.session().fileOpen());
+    EXPECT_TRUE(control("ButtonCreaFile")->isEnabled());
+    EXPECT_TRUE(control("EditDirectory")->isEnabled());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("SO") == 1; }));
+    EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
+              Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n");
+    // Nothing more is asked for, nor written.
+    QTest::qWait(600);
+    EXPECT_EQ(sim.commandCount("CD"), 1u);
+    EXPECT_EQ(sim.commandCount("SO"), 1u);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(UploadWindow, AVanishedPortEndsTheUploadAtOnceWhileTheUserIsTold)
+{
+    showListing({{20, Sensors}});
+    probesim::CastFaults faults;
+    faults.vanishAt = probesim::LineRef {1, 5};
+    memory.setFaults(faults);
+    // Long enough for every reply time-out of a stalled upload to strike.
+    mainWindowTellsTheUser = [] { QTest::qWait(2000); };
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    select({1});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return control("ButtonCreaFile")->isEnabled(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(sim.commandCount("SO"), 0u);
+    EXPECT_FALSE(window.session().fileOpen());
+    EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
+              Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n" + line(1, 4) + "\r\n");
+}
+
+TEST_F(UploadWindow, EveryWayOfClosingHandsTheTerminalBack)
+{
+    const std::pair<const char *, std::function<void(TLetturaCast &)>> ways[] = {
+        {"Close button", [](TLetturaCast &w) { w.findChild<QPushButton *>("ButtonClose")->click(); }},
+        {"title bar", [](TLetturaCast &w) { w.close(); }},
+        {"Escape", [](TLetturaCast &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    for (const auto &[way, closeWindow] : ways) {
+        SCOPED_TRACE(way);
+        access.terminal.clear();
+        showListing({{2, Sensors}});
+        sim.clearLog();
+        closeWindow(window);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(access.terminal, (std::vector<bool> {false, true}));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("VT") == 1; }));
+        const std::vector<std::string> expected = std::string(way) == "Close button"
+            ? std::vector<std::string> {"SO", "VT"}
+            : std::vector<std::string> {"VT"};
+        EXPECT_EQ(commands(), expected);
+    }
+}
+
+TEST_F(UploadWindow, AProbeTypeWithoutNamesSendsNothingUntilASupportedTypeComes)
+{
+    probe.SetProbeType(999);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.texts().empty(); }));
+    EXPECT_EQ(messages.shown()[0].text, "Sensors ID logica code missing for current probe type");
+    EXPECT_EQ(messages.shown()[0].title, "Error");
+    for (const char *name : {"ButtonDirectory", "ButtonCreaFile", "ButtonStop"})
+        EXPECT_FALSE(control(name)->isEnabled()) << name;
+    QTest::qWait(100);
+    EXPECT_TRUE(sim.commands().empty());
+    window.close();
+
+    probe.SetProbeType(427);
+    showListing({{1, Sensors}});
+    for (const char *name : {"ButtonDirectory", "ButtonCreaFile", "ButtonStop"})
+        EXPECT_TRUE(control(name)->isEnabled()) << name;
+}
+
+} // namespace olvex::castupload
