@@ -81,6 +81,17 @@ protected:
 
 } // namespace
 
+TEST_F(UploadThroughPort, ThreeTimeOutsRepeatTheCommandAndTheFourthShowsTheCode)
+{
+    memory.setCasts({{4, Sensors}});
+    sim.silence("MS");
+    harness.activate(427);
+    ASSERT_TRUE(harness.waitUntil([&] { return !harness.messages.empty(); }, 10000));
+    EXPECT_EQ(sim.commandCount("MS"), 4u) << "the first request and three repeats";
+    EXPECT_EQ(harness.messages, std::vector<QString> {"Timeout error! Code: 3"});
+    EXPECT_EQ(sim.commandCount("CS"), 0u);
+}
+
 TEST_F(UploadThroughPort, BadThirdLineIsResumedAtThreeAndHeldOnce)
 {
     list({{4, Sensors}});
