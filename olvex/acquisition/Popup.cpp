@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace olvex::acquisition {
@@ -41,7 +42,13 @@ TFormPopup::TFormPopup(QWidget *parent) : QDialog(parent)
     layout->addWidget(Memo1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    widgets::centreOnScreen(*this);
+}
+
+void TFormPopup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Placed once its layout has given it its size.
+    QTimer::singleShot(0, this, [this] { widgets::centreOnScreen(*this); });
 }
 
 QString TFormPopup::instructions()

@@ -16,6 +16,9 @@ public:
     // The eleven lines of the text box, joined with "\n".
     static QString instructions();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QPlainTextEdit *Memo1 = nullptr;
     QPushButton *BitBtn1 = nullptr;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -132,6 +133,8 @@ TRemote::TRemote(probe::JobLauncher &launcher, probe::CURRENTPROBE &probe, Messa
     clockLayout->addWidget(clock_->UpdateGMT, 1, 1);
 
     PageControl1 = named<QTabWidget>(this, "PageControl1");
+    // Every page caption stays in sight: the window grows to fit them.
+    PageControl1->tabBar()->setUsesScrollButtons(false);
     PageControl1->addTab(buildPressurePage(), QStringLiteral("Linear profile"));
     PageControl1->addTab(buildTimedPage(), QStringLiteral("Timed acquisition"));
     PageControl1->addTab(buildContinuousPage(), QStringLiteral("Continuous"));
