@@ -1,4 +1,6 @@
 // olvex: the probe terminal.
+#include "acquisition/Remote0.h"
+#include "acquisition/TimeSel0.h"
 #include "castupload/ElaboraCast.h"
 #include "common/Files.h"
 #include "common/Messages.h"
@@ -42,9 +44,10 @@ int main(int argc, char *argv[])
         windows.help = pending("HelpForm", QStringLiteral("Help"));
         windows.about = pending("AboutBox", QStringLiteral("About"));
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
-        windows.timeSelect = pending("TimeSelect", QStringLiteral("Set time"));
+        windows.timeSelect =
+            new acquisition::TTimeSelect(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.colors = pending("ColorDialog16", QStringLiteral("Color"));
-        windows.remote = pending("Remote", QStringLiteral("Unattended cast"));
+        windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.castUpload =
             new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
         windows.telemetry = telemetry::createTelemetryWindow(portAccess, &mainForm);

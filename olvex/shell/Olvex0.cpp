@@ -1,5 +1,6 @@
 #include "shell/Olvex0.h"
 
+#include "acquisition/Popup.h"
 #include "common/Files.h"
 #include "common/Text.h"
 #include "portui/PortOptionsDialog.h"
@@ -503,7 +504,8 @@ void TOlvexMainForm::showManualSelection()
 
 void TOlvexMainForm::showStandByInstructions()
 {
-    // The stand-by instructions arrive with the unattended-cast window.
+    acquisition::TFormPopup popup(this);
+    popup.exec();
 }
 
 void TOlvexMainForm::showUpgradeHint()

@@ -3,11 +3,13 @@
 // With casts to upload:
 //   probesim --link /tmp/olvex-probe --cast 120 --cast 4:0,1,2,7 --bad-line 2:3:1
 
+#include "probesim/CommandEcho.h"
 #include "probesim/CommandLine.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 
 int main(int argc, char **argv)
@@ -45,8 +47,13 @@ int main(int argc, char **argv)
         std::cout << " (link " << link << ")";
     std::cout << "\nUse: olvex --device " << (link.empty() ? simulator.devicePath() : link) << std::endl;
 
+    std::optional<probesim::CommandEcho> echo;
+    if (commandLine->showCommands)
+        echo.emplace(simulator, std::cout);
+
     int signal = 0;
     sigwait(&endSignals, &signal);
+    echo.reset();
     simulator.stop();
     return 0;
 }

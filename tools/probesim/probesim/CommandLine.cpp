@@ -156,6 +156,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             result.config.identity.answersPi = false;
             continue;
         }
+        if (arg == "--show-commands") {
+            result.showCommands = true;
+            continue;
+        }
         if (arg == "--silent") {
             result.config.faults.silent = true;
             continue;
@@ -196,8 +200,12 @@ std::string usageText()
            "  --no-pi            do not answer PI\n"
            "  --silent           answer nothing at all\n"
            "  --silence CMD[:N]  ignore CMD the next N times (always without N);\n"
-           "                     CMD is FR, PI, SN, SO, VT, TS, ... or STATUS for 0x14\n"
-           "  --refuse CMD:CODE  answer CMD with \"ER CODE\", e.g. --refuse TS:003\n"
+           "                     CMD is FR, PI, SN, SO, VT, TS, LP, UE, TA, CO, CN, BU,\n"
+           "                     ... or STATUS for 0x14\n"
+           "  --refuse CMD:CODE  answer CMD with \"ER CODE\", e.g. --refuse TS:003 or\n"
+           "                     --refuse LP:003 (every other line starting with two\n"
+           "                     capital letters is acknowledged with \"ER 000\")\n"
+           "  --show-commands    print every command line received, as received\n"
            "  --delay MS         wait MS milliseconds before every reply\n"
            "  --split N:MS       send replies in pieces of N bytes, MS milliseconds apart\n"
            "  --drop-every N     lose every Nth byte of each reply\n"

@@ -13,6 +13,8 @@ struct CommandLine {
     Config config;
     CastConfig casts;
     bool help = false;
+    // Print every received command line on standard output (see CommandEcho).
+    bool showCommands = false;
 };
 
 // Reads the switches that follow the program name (see usageText()).

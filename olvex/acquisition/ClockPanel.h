@@ -1,0 +1,48 @@
+#pragma once
+// The clock controls that the clock dialog and the unattended-cast window
+// share: a date picker, a time picker, "Local Time" and "GMT Time".
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+
+class QDateEdit;
+class QPushButton;
+class QTimeEdit;
+class QWidget;
+
+namespace olvex::acquisition {
+
+// The PC's local date and time now; tests put a fixed moment in its place.
+using LocalClock = std::function<QDateTime()>;
+
+class ClockPanel : public QObject {
+    Q_OBJECT
+public:
+    // Creates the controls as children of `owner`, named DatePicker1,
+    // TimePicker1, UpdateLocal and UpdateGMT; the owner lays them out.
+    explicit ClockPanel(QWidget &owner);
+
+    void setClock(LocalClock clock) { clock_ = std::move(clock); }
+    QDateTime now() const { return clock_(); }
+
+    // Both pickers := the local date and time of day now.
+    void FormShow();
+    // Time picker := the local time of day now; the date is left alone.
+    void UpdateLocalClick();
+    // Time picker := the time of day now in UTC; the date stays the local
+    // one, also just after midnight.
+    void UpdateGMTClick();
+    // The TS line for what the pickers show.
+    QByteArray command() const;
+
+    QDateEdit *DatePicker1 = nullptr;
+    QTimeEdit *TimePicker1 = nullptr;
+    QPushButton *UpdateLocal = nullptr;
+    QPushButton *UpdateGMT = nullptr;
+
+private:
+    LocalClock clock_ = [] { return QDateTime::currentDateTime(); };
+};
+
+} // namespace olvex::acquisition

@@ -1,0 +1,49 @@
+#pragma once
+// The clock dialog: the user picks a date, and SEND hands the probe a "TS"
+// line with that date and the local time of sending (job 30).
+#include "acquisition/ClockPanel.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace olvex {
+class MessageSink;
+}
+namespace olvex::probe {
+class CURRENTPROBE;
+class JobLauncher;
+} // namespace olvex::probe
+
+namespace olvex::acquisition {
+
+class TTimeSelect : public QDialog {
+    Q_OBJECT
+public:
+    // All references must outlive the dialog.
+    TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &probe, MessageSink &messages,
+                QWidget *parent = nullptr);
+
+    ClockPanel &clock() { return *clock_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Every showing: today's date and the time now, centred on the main window.
+    void FormShow();
+    // "SEND": takes the local time again, whatever the picker showed, stores
+    // the TS line as the probe record's Command, closes and starts job 30.
+    void ConfirmButtonClick();
+    void CancelButtonClick();
+
+    probe::JobLauncher &launcher_;
+    probe::CURRENTPROBE &probe_;
+    ClockPanel *clock_ = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *ConfirmButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+};
+
+} // namespace olvex::acquisition

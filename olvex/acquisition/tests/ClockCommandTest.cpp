@@ -1,0 +1,36 @@
+// The clock command's fixed layout, whatever the user's locale.
+#include "acquisition/ClockCommand.h"
+
+#include "testsupport/DecimalCommaLocale.h"
+#include "testsupport/LocaleScope.h"
+
+#include <gtest/gtest.h>
+
+namespace olvex::acquisition {
+namespace {
+
+TEST(TimeSetCommand, FixedLayoutWithLeadingZeros)
+{
+    EXPECT_EQ(timeSetCommand(QDate(2003, 3, 5), QTime(14, 7, 9)), QByteArray("TS 05-03-2003 14:07:09\n"));
+    EXPECT_EQ(timeSetCommand(QDate(2024, 12, 31), QTime(0, 0, 0, 999)),
+              QByteArray("TS 31-12-2024 00:00:00\n"));
+    EXPECT_EQ(timeSetCommand(QDate(999, 1, 1), QTime(23, 59, 59)), QByteArray("TS 01-01-0999 23:59:59\n"));
+}
+
+TEST(TimeSetCommand, SameBytesUnderEveryLocale)
+{
+    const QDate date(2003, 3, 5);
+    const QTime time(14, 7, 9);
+    const QByteArray expected("TS 05-03-2003 14:07:09\n");
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt),
+          QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::Thai, QLocale::Thailand)}) {
+        testsupport::LocaleScope scope(locale);
+        EXPECT_EQ(timeSetCommand(date, time), expected) << locale.name().toStdString();
+    }
+    testsupport::DecimalCommaLocale comma;
+    EXPECT_EQ(timeSetCommand(date, time), expected);
+}
+
+} // namespace
+} // namespace olvex::acquisition

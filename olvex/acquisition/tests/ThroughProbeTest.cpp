@@ -1,0 +1,244 @@
+// The windows on the real job launcher, the real port layer and the simulated
+// probe: the exact bytes the probe receives for each send, and what the user
+// sees when the probe does not take them.
+#include "acquisition/Popup.h"
+#include "acquisition/Remote0.h"
+#include "acquisition/TimeSel0.h"
+
+#include "common/Timings.h"
+#include "comms/ComPort.h"
+#include "probe/CurrentProbe.h"
+#include "probe/ProbeJobLauncher.h"
+#include "testsupport/JobTestTexts.h"
+#include "testsupport/ModalAnswer.h"
+#include "testsupport/RecordingJobHost.h"
+#include "testsupport/ScriptedMessages.h"
+#include "testsupport/WaitUntil.h"
+
+#include <probesim/ProbeSimulator.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace olvex::acquisition {
+namespace {
+
+using testsupport::JobFailed;
+using Names = std::vector<std::string>;
+
+// As in the probe-job tests: a silent step costs a fraction of a second.
+constexpr double TestScale = 0.08;
+constexpr int PatienceMs = 60000;
+
+class ThroughProbe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        timing::setTestScale(TestScale);
+        std::string error;
+        ASSERT_TRUE(simulator.start(&error)) << error;
+        port.setDevicePath(QString::fromStdString(simulator.devicePath()));
+        QString openError;
+        ASSERT_TRUE(port.open(&openError)) << openError.toStdString();
+        host.onStandByInstructions = [this] {
+            testsupport::ModalAnswer answer([this](QDialog &dialog) {
+                standByText = dialog.findChild<QPlainTextEdit *>("Memo1")->toPlainText();
+                dialog.findChild<QPushButton *>("BitBtn1")->click();
+            });
+            TFormPopup popup;
+            popup.exec();
+        };
+        remote.clock().setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(14, 7, 9)); });
+        probe.SetProbeType(420);
+    }
+    void TearDown() override { timing::setTestScale(1.0); }
+
+public:
+    template <typename Control = QLineEdit> Control *get(const char *name)
+    {
+        return remote.findChild<Control *>(QString::fromLatin1(name));
+    }
+    void type(const char *name, const char *keys)
+    {
+        get(name)->setFocus();
+        get(name)->setCursorPosition(0);
+        QTest::keyClicks(get(name), keys);
+    }
+    // Clicks `send` and waits for the job it starts to end.
+    void send(const char *button)
+    {
+        get<QPushButton>(button)->click();
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !launcher.isJobRunning(); }, PatienceMs));
+    }
+    void openOn(int page)
+    {
+        remote.show();
+        get<QTabWidget>("PageControl1")->setCurrentIndex(page);
+    }
+    // Every byte the probe received, in order.
+    std::string received() const
+    {
+        std::string bytes;
+        for (const probesim::TimedByte &b : simulator.receivedBytes())
+            bytes += static_cast<char>(b.value);
+        return bytes;
+    }
+    Names names() const
+    {
+        Names all;
+        for (const probesim::CommandRecord &command : simulator.commands())
+            all.push_back(command.name);
+        return all;
+    }
+
+    QTemporaryDir logDirectory;
+    probesim::ProbeSimulator simulator;
+    comms::ComPort port;
+    testsupport::ScriptedMessages messages;
+    probe::CURRENTPROBE probe;
+    testsupport::RecordingJobHost host {port, probe, messages, logDirectory.path()};
+    probe::ProbeJobLauncher launcher {host.link(), probe, messages};
+    TRemote remote {launcher, probe, messages};
+    QString standByText;
+};
+
+struct ModeCase {
+    const char *name;
+    int page;
+    std::function<void(ThroughProbe &)> fill;
+    const char *send;
+    std::string bytes; // after the status byte
+};
+
+class EveryMode : public ThroughProbe, public ::testing::WithParamInterface<ModeCase> { };
+
+TEST_P(EveryMode, ProbeGetsTheExactLinesThenTheStandByInstructionsShow)
+{
+    openOn(GetParam().page);
+    GetParam().fill(*this);
+    send(GetParam().send);
+
+    EXPECT_EQ(received(), "\x14" + GetParam().bytes);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(standByText, TFormPopup::instructions());
+    EXPECT_FALSE(remote.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, EveryMode,
+    ::testing::Values(ModeCase {"LinearProfile", 0, [](ThroughProbe &) {}, "SendPressureConf", "LP 1.0 1\n"},
+                      ModeCase {"LinearProfileWithEndCondition", 0,
+                                [](ThroughProbe &test) {
+                                    test.get<QCheckBox>("CheckBoxEndCondition")->click();
+                                    test.get<QCheckBox>("CheckBoxDbar")->click();
+                                    test.get<QCheckBox>("CheckBoxMs")->click();
+                                },
+                                "SendPressureConf", "UE 2 0.1 0.01\nLP 1.0 1\n"},
+                      ModeCase {"TimedWithOneDigitHour", 1,
+                                [](ThroughProbe &test) {
+                                    test.get("MaskEditStart")->setFocus();
+                                    test.get("MaskEditStart")->setCursorPosition(1);
+                                    QTest::keyClicks(test.get("MaskEditStart"), "50000");
+                                    test.type("MaskEditInterval", "0010000");
+                                },
+                                "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+                      ModeCase {"Continuous", 2, [](ThroughProbe &) {}, "SendContinuous", "CO 125\n"},
+                      ModeCase {"Conditional", 3,
+                                [](ThroughProbe &test) {
+                                    test.get<QRadioButton>("RadioButtonPressure")->click();
+                                    test.type("EditMonitoringTimeout", "000010");
+                                },
+                                "ButtonSendConditional", "CN 00:00:10 0 100.2 125\n"},
+                      ModeCase {"Burst", 4,
+                                [](ThroughProbe &test) {
+                                    test.type("MaskEditFirstData", "120000");
+                                    test.type("MaskEditTimeInterval", "010000");
+                                },
+                                "ButtonSendBurst", "BU 12:00:00 01:00:00 10 1 125\n"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ThroughProbe, SilentProbeEndsWithTheJobErrorAndNoInstructions)
+{
+    simulator.setSilent(true);
+    openOn(2);
+    send("SendContinuous");
+    EXPECT_EQ(received(), "\x14\x14");
+    EXPECT_EQ(messages.texts(), std::vector<QString> {JobFailed});
+    EXPECT_EQ(messages.shown().front().title, "Message Box");
+    EXPECT_TRUE(standByText.isEmpty());
+}
+
+TEST_F(ThroughProbe, RefusingProbeIsAskedTwiceThenTheJobFails)
+{
+    simulator.refuse("LP", "003");
+    openOn(0);
+    send("SendPressureConf");
+    EXPECT_EQ(names(), (Names {"STATUS", "LP", "LP"}));
+    EXPECT_EQ(messages.texts(), std::vector<QString> {JobFailed});
+    EXPECT_TRUE(standByText.isEmpty());
+}
+
+TEST_F(ThroughProbe, TimedSendAfterAProfileThatFailedBeforeItsEndConditionSendsTheStoredEndConditionFirst)
+{
+    simulator.silence("STATUS", 2);
+    openOn(0);
+    get<QCheckBox>("CheckBoxEndCondition")->click();
+    get<QCheckBox>("CheckBoxMs")->click();
+    send("SendPressureConf");
+    ASSERT_EQ(messages.texts(), std::vector<QString> {JobFailed});
+    EXPECT_EQ(probe.PreCommandPending(), 1);
+    simulator.clearLog();
+
+    openOn(1);
+    type("MaskEditStart", "063000");
+    type("MaskEditInterval", "0010000");
+    send("SendTimeConf");
+    EXPECT_EQ(received(), "\x14UE 1 0.1 0.01\nTA 06:30:00 00:10:00.0 1 2000 0\n");
+    EXPECT_EQ(probe.PreCommandPending(), 0);
+}
+
+TEST_F(ThroughProbe, ClockLinesReachTheProbeExactly)
+{
+    TTimeSelect dialog(launcher, probe, messages);
+    dialog.clock().setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(14, 7, 9)); });
+    testsupport::ModalAnswer answer([](QDialog &shown) {
+        shown.findChild<QDateEdit *>("DatePicker1")->setDate(QDate(2024, 2, 29));
+        shown.findChild<QPushButton *>("ConfirmButton")->click();
+    });
+    dialog.exec();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !launcher.isJobRunning(); }, PatienceMs));
+    EXPECT_EQ(received(), "\x14TS 29-02-2024 14:07:09\nVT\n");
+
+    simulator.clearLog();
+    remote.show();
+    get<QPushButton>("UpdateGMT")->click();
+    const QString gmt = QDateTime(QDate(2003, 3, 5), QTime(14, 7, 9)).toUTC().time().toString("HH:mm:ss");
+    get<QPushButton>("Button1")->click();
+    EXPECT_TRUE(remote.isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !launcher.isJobRunning(); }, PatienceMs));
+    EXPECT_EQ(received(), "\x14TS 05-03-2003 " + gmt.toStdString() + "\nVT\n");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(ThroughProbe, ClosedPortRefusesAndTheWindowClosesAllTheSame)
+{
+    port.close();
+    openOn(2);
+    get<QPushButton>("SendContinuous")->click();
+    EXPECT_EQ(messages.texts(), std::vector<QString> {"Please open port first"});
+    EXPECT_EQ(probe.Command(), "CO 125\n");
+    EXPECT_FALSE(remote.isVisible());
+}
+
+} // namespace
+} // namespace olvex::acquisition
