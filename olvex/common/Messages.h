@@ -8,8 +8,8 @@
 namespace olvex {
 
 enum class MessageIcon { None, Stop, Exclamation, Question, Information, Warning };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct Message {
     QString title;

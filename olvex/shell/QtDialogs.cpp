@@ -42,14 +42,25 @@ std::optional<QString> runFileDialog(const FileRequest &request, QFileDialog::Ac
     return dialog.selectedFiles().constFirst();
 }
 
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 } // namespace
 
 MessageAnswer QtMessageSink::show(const Message &message)
 {
     return runOnThreadOf(qApp, [&] {
-        QMessageBox box(qtIcon(message.icon), message.title, message.text,
-                        message.buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                                 : QMessageBox::Ok,
+        QMessageBox box(qtIcon(message.icon), message.title, message.text, qtButtons(message.buttons),
                         QApplication::activeWindow());
         box.setAccessibleName(message.title);
         box.setAccessibleDescription(message.text);
@@ -58,6 +69,8 @@ MessageAnswer QtMessageSink::show(const Message &message)
             return MessageAnswer::Yes;
         case QMessageBox::No:
             return MessageAnswer::No;
+        case QMessageBox::Cancel:
+            return MessageAnswer::Cancel;
         default:
             return MessageAnswer::Ok;
         }
