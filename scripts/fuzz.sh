@@ -1,14 +1,14 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang, ASan and UBSan in build-fuzz/ and
 # runs each for a bounded time (default 60 s), printing executions and
-# findings. Usage: scripts/fuzz.sh [seconds-per-target]
+# findings. Usage: [FUZZ_TARGETS="fuzz_x ..."] scripts/fuzz.sh [seconds-per-target]
 # A crashing or hanging input is left in build-fuzz/findings/<target>/.
 set -eu
 
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets="fuzz_terminal fuzz_matcher fuzz_ini fuzz_dataset"
+targets="${FUZZ_TARGETS:-fuzz_terminal fuzz_matcher fuzz_ini fuzz_dataset fuzz_telemetry}"
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
