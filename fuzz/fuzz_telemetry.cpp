@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int format = (data[0] & 1) ? 6 : 5;
     const bool raw = (data[0] & 2) != 0;
-    const int length = minimumMessageLength(format) + data[1] % (MaxMessageLength - minimumMessageLength(format) + 1);
+    const int length =
+        minimumMessageLength(format) + data[1] % (MaxMessageLength - minimumMessageLength(format) + 1);
     const int count = 1 + data[2] % 200;
     data += 3;
     size -= 3;

@@ -28,6 +28,16 @@ inline constexpr Millis UploadInfoPause {1000};
 // Telemetry window.
 inline constexpr Millis TelemetryTick {1000};
 inline constexpr Millis TelemetryNoData {3000};
+// The binary-phase timer's interval while it is stopped (set on every opening).
+inline constexpr Millis TelemetryNoDataIdle {30000};
+// Time given to a reply, counted down by the tick (1000 per tick).
+inline constexpr Millis TelemetryReplyCountdown {5000};
+// Pause after every reply, before the completion message and inside the end sequence.
+inline constexpr Millis TelemetryPause {1000};
+// Matcher time-outs in port-layer ticks: a reply from its start string, a
+// binary block from its first byte.
+inline constexpr int TelemetryReplyTicks = 90;
+inline constexpr int TelemetryBlockTicks = 37;
 
 // The port layer counts its matcher time-outs in ticks of this length.
 inline constexpr Millis MatcherTick {55};

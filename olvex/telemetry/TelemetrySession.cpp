@@ -1,0 +1,635 @@
+#include "telemetry/TelemetrySession.h"
+
+#include "common/Text.h"
+#include "common/Timings.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <utility>
+
+namespace olvex::telemetry {
+
+namespace {
+
+const QString StatusTitle = QStringLiteral("Status");
+const QString ErrorTitle = QStringLiteral("Error");
+const QString TxCompletedText = QStringLiteral("Telemetry Transmission Test Completed");
+const QString TxAbortedText = QStringLiteral("Telemetry Transmission Test aborted");
+const QString RxAbortedText = QStringLiteral("Telemetry Reception test aborted");
+const QByteArray AnswerPrefix = "PROBE CMD[OL] PROBE ANSWER: ";
+constexpr qsizetype ChannelReplyLimit = 255;
+
+// The probe's numbers: leading blanks, an optional sign, then digits; no
+// digits reads as 0.
+qint32 leadingNumber(const QByteArray &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<qint64>(value * 10 + (text[i] - '0'), 0x7FFFFFFF);
+    return qint32(negative ? -value : value);
+}
+
+QList<QByteArray> blankSeparated(const QByteArray &text)
+{
+    QList<QByteArray> tokens = text.split(' ');
+    tokens.removeAll(QByteArray());
+    return tokens;
+}
+
+} // namespace
+
+TelemetrySession::TelemetrySession(EffectSink sink) : sink_(std::move(sink))
+{
+    channelList_.fill(255);
+}
+
+void TelemetrySession::emitKind(TelemetryEffect::Kind kind, const QByteArray &bytes)
+{
+    TelemetryEffect effect;
+    effect.kind = kind;
+    effect.bytes = bytes;
+    emitEffect(effect);
+}
+
+void TelemetrySession::emitTimer(bool on)
+{
+    TelemetryEffect effect;
+    effect.kind = TelemetryEffect::Kind::BinaryTimer;
+    effect.on = on;
+    emitEffect(effect);
+}
+
+void TelemetrySession::emitArmBlock()
+{
+    TelemetryEffect effect;
+    effect.kind = TelemetryEffect::Kind::ArmBlock;
+    effect.size = messageLength_;
+    effect.ticks = timing::TelemetryBlockTicks;
+    emitEffect(effect);
+}
+
+void TelemetrySession::emitArmReply()
+{
+    TelemetryEffect effect;
+    effect.kind = TelemetryEffect::Kind::ArmReply;
+    effect.start = stepStart_;
+    effect.end = stepEnd_;
+    effect.include = stepInclude_;
+    effect.ticks = timing::TelemetryReplyTicks;
+    emitEffect(effect);
+}
+
+void TelemetrySession::show(const QString &title, MessageIcon icon, const QString &text)
+{
+    TelemetryEffect effect;
+    effect.kind = TelemetryEffect::Kind::ShowMessage;
+    effect.message = {title, icon, text, MessageButtons::Ok};
+    emitEffect(effect);
+}
+
+void TelemetrySession::pause(Resume then)
+{
+    resume_ = then;
+    TelemetryEffect effect;
+    effect.kind = TelemetryEffect::Kind::Pause;
+    effect.duration = timing::TelemetryPause;
+    emitEffect(effect);
+}
+
+void TelemetrySession::open()
+{
+    stepCountdown_ = 0;
+    countdownArmed_ = false;
+    log_.resetIndex();
+    txRunning_ = txStopRequested_ = txEnded_ = false;
+    rxRunning_ = rxStopRequested_ = rxEnded_ = false;
+    tx_ = TxCounters {};
+    rx_.openWindow();
+    loop_ = Loop::None;
+    resume_ = Resume::None;
+    pendingReply_.clear();
+    buttons_.startTx = buttons_.startRx = true;
+    buttons_.stopTx = buttons_.stopRx = false;
+    emitTimer(false);
+}
+
+bool TelemetrySession::mayLeave()
+{
+    if (testRunning()) {
+        show(StatusTitle, MessageIcon::Information, QStringLiteral("Abort test before exit"));
+        return false;
+    }
+    buttons_.stopTx = buttons_.stopRx = false;
+    loop_ = Loop::None;
+    resume_ = Resume::None;
+    countdownArmed_ = false;
+    emitTimer(false);
+    emitKind(TelemetryEffect::Kind::DisableBlock);
+    return true;
+}
+
+void TelemetrySession::sendStep()
+{
+    if (txRunning_)
+        ++tx_.sent;
+    if (binaryMode_) {
+        emitArmBlock();
+        stepReplied_ = stepFailed_ = countdownArmed_ = false;
+        return;
+    }
+    emitArmReply();
+    stepReplied_ = stepFailed_ = false;
+    stepCountdown_ = int(timing::TelemetryReplyCountdown.count());
+    countdownArmed_ = true;
+    emitKind(TelemetryEffect::Kind::Write, stepCommand_);
+}
+
+void TelemetrySession::send(const QByteArray &command, const QByteArray &start, const QByteArray &end,
+                            bool include)
+{
+    stepCommand_ = command;
+    stepStart_ = start;
+    stepEnd_ = end;
+    stepInclude_ = include;
+    binaryMode_ = false;
+    stepRetries_ = 0;
+    sendStep();
+}
+
+void TelemetrySession::refreshTx()
+{
+    if (tx_.errors == 0)
+        tx_.quality = 100;
+    else if (tx_.sent > 0)
+        tx_.quality = qualityFigure(tx_.errors, tx_.sent);
+    tx_.signalQuality = tx_.quality;
+}
+
+void TelemetrySession::fillChannelList()
+{
+    channelList_.fill(255);
+    channelCount_ = 0;
+    for (const QByteArray &token : blankSeparated(stepReply_.left(ChannelReplyLimit))) {
+        if (channelCount_ == int(channelList_.size()))
+            break;
+        channelList_[std::size_t(channelCount_++)] = leadingNumber(token);
+    }
+}
+
+// --- Events -----------------------------------------------------------------
+
+void TelemetrySession::replyDelivered(const QByteArray &data)
+{
+    if (binaryMode_)
+        return;
+    if (resume_ != Resume::None) {
+        // The window processes no event while it pauses: this one waits.
+        pendingReply_ = data;
+        return;
+    }
+    countdownArmed_ = false;
+    emitKind(TelemetryEffect::Kind::DisableReply);
+    stepRetries_ = 0;
+    stepReplied_ = true;
+    stepFailed_ = false;
+    stepReply_ = data;
+    answerLine_ = "PROBE CMD[" + stepCommand_ + "] " + "PROBE ANSWER: " + stepReply_;
+    log_.add(answerLine_);
+    pause(Resume::AfterReply);
+}
+
+void TelemetrySession::replyTimedOut()
+{
+    if (stepCountdown_ > 0)
+        return;
+    countdownArmed_ = false;
+    if (txRunning_)
+        ++tx_.errors;
+    if (rxRunning_)
+        rx_.replyTimedOut();
+    if (binaryMode_)
+        return;
+    if (stepRetries_ < 3) {
+        ++stepRetries_;
+        sendStep();
+        return;
+    }
+    show(ErrorTitle, MessageIcon::Stop,
+         QStringLiteral("Timeout error! Cmd[%1]").arg(text::fromCp1252(stepCommand_)));
+    stepReplied_ = false;
+    stepFailed_ = true;
+    countdownArmed_ = false;
+    emitKind(TelemetryEffect::Kind::DisableReply);
+    run();
+}
+
+void TelemetrySession::tick()
+{
+    if (countdownArmed_) {
+        stepCountdown_ -= 1000;
+        replyTimedOut();
+    }
+    if (txRunning_) {
+        ++tx_.elapsed;
+        refreshTx();
+    }
+    if (rxRunning_) {
+        if (binaryMode_)
+            decodeAvailable();
+        rx_.tick(binaryMode_);
+    }
+    run();
+}
+
+void TelemetrySession::blockDelivered(const QByteArray &data)
+{
+    if (!binaryMode_)
+        return;
+    emitArmBlock();
+    rx_.blockReceived(data.constData(), data.size());
+    run();
+}
+
+void TelemetrySession::blockTimedOut()
+{
+    if (!binaryMode_)
+        return;
+    rx_.blockTimedOut();
+    answerLine_ = AnswerPrefix + "Timeout";
+    emitArmBlock();
+}
+
+void TelemetrySession::binaryTimer()
+{
+    if (!binaryMode_)
+        return;
+    if (rx_.noDataCheck())
+        answerLine_ = AnswerPrefix + "No Data";
+    else
+        answerLine_ = AnswerPrefix
+            + (binaryFormat_ == 5 ? "Binary RealTime data Format 5" : "Binary RealTime data Format 6");
+}
+
+void TelemetrySession::pauseElapsed()
+{
+    const Resume what = std::exchange(resume_, Resume::None);
+    switch (what) {
+    case Resume::None:
+        return;
+    case Resume::AfterReply:
+        if (txRunning_)
+            ++tx_.replies;
+        if (rxRunning_)
+            rx_.replyReceived(stepReply_.size());
+        break;
+    case Resume::TxCompleted:
+        txRunning_ = false;
+        show(StatusTitle, MessageIcon::Information, TxCompletedText);
+        buttons_ = {
+            .startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+        txEnded_ = true;
+        loop_ = Loop::None;
+        break;
+    case Resume::TxAborted:
+        txStopRequested_ = true;
+        txRunning_ = false;
+        show(ErrorTitle, MessageIcon::Stop, TxAbortedText);
+        buttons_ = {
+            .startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+        txEnded_ = true;
+        loop_ = Loop::None;
+        break;
+    case Resume::RxEndBeforeIdle:
+        rxRunning_ = false;
+        emitTimer(false);
+        buttons_ = {
+            .startTx = true, .stopTx = buttons_.stopTx, .startRx = true, .stopRx = false, .report = true};
+        rxEnded_ = true;
+        // Take the probe off line without waiting for its answers.
+        send(QByteArray(1, '\x14'), "ER", "000", true);
+        send("SO\n", "ER", "000", true);
+        pause(Resume::RxEndBeforeVt);
+        return;
+    case Resume::RxEndBeforeVt:
+        send("VT\n", "ER", "000", true);
+        loop_ = Loop::None;
+        break;
+    }
+    if (!pendingReply_.isNull()) {
+        const QByteArray held = std::exchange(pendingReply_, QByteArray());
+        replyDelivered(held);
+    }
+    run();
+}
+
+void TelemetrySession::portLost()
+{
+    if (!testRunning() && loop_ == Loop::None)
+        return;
+    const bool wasTx = loop_ == Loop::Tx || txRunning_;
+    countdownArmed_ = false;
+    binaryMode_ = false;
+    loop_ = Loop::None;
+    resume_ = Resume::None;
+    pendingReply_.clear();
+    emitKind(TelemetryEffect::Kind::DisableReply);
+    emitKind(TelemetryEffect::Kind::DisableBlock);
+    emitTimer(false);
+    if (wasTx) {
+        txStopRequested_ = true;
+        txRunning_ = false;
+        txEnded_ = true;
+    } else {
+        rxStopRequested_ = true;
+        rxRunning_ = false;
+        rxEnded_ = true;
+    }
+    buttons_ = {.startTx = true, .stopTx = false, .startRx = true, .stopRx = false, .report = true};
+    show(ErrorTitle, MessageIcon::Stop, wasTx ? TxAbortedText : RxAbortedText);
+}
+
+// --- Buttons ----------------------------------------------------------------
+
+void TelemetrySession::startTx()
+{
+    if (testRunning() || loop_ != Loop::None)
+        return;
+    buttons_.stopTx = true;
+    buttons_.startTx = buttons_.startRx = false;
+    txRunning_ = true;
+    tx_.elapsed = tx_.sent = tx_.replies = tx_.errors = tx_.quality = tx_.signalQuality = 0;
+    tx_.identificationOk = tx_.calibrationOk = tx_.statusOk = false;
+    txEnded_ = false;
+    emitTimer(false);
+    txStopRequested_ = false;
+    // A failure of the previous test must not end this one before it starts.
+    stepFailed_ = false;
+    refreshTx();
+    binaryMode_ = false;
+    loop_ = Loop::Tx;
+    txStep_ = 0;
+    run();
+}
+
+void TelemetrySession::stopTx()
+{
+    if (!txRunning_)
+        return;
+    txStopRequested_ = true;
+    txRunning_ = false;
+    emitTimer(false);
+    show(ErrorTitle, MessageIcon::Stop, TxAbortedText);
+    buttons_ = {.startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+    txEnded_ = true;
+    run();
+}
+
+void TelemetrySession::startRx()
+{
+    if (testRunning() || loop_ != Loop::None)
+        return;
+    buttons_.stopRx = true;
+    buttons_.startTx = buttons_.startRx = false;
+    rxRunning_ = true;
+    rx_.startTest();
+    emitTimer(false);
+    rxEnded_ = false;
+    rxStopRequested_ = false;
+    stepFailed_ = false;
+    binaryMode_ = false;
+    caPending_ = false;
+    messageLength_ = 0;
+    binaryFormat_ = 5;
+    loop_ = Loop::Rx;
+    rxStep_ = 0;
+    run();
+}
+
+void TelemetrySession::stopRx()
+{
+    if (!rxRunning_)
+        return;
+    rxStopRequested_ = true;
+    rxRunning_ = false;
+    show(ErrorTitle, MessageIcon::Stop, RxAbortedText);
+    emitTimer(false);
+    buttons_ = {.startTx = true, .stopTx = buttons_.stopTx, .startRx = true, .stopRx = false, .report = true};
+    rxEnded_ = true;
+    emitKind(TelemetryEffect::Kind::DisableBlock);
+    run();
+}
+
+// --- The step loops ---------------------------------------------------------
+
+void TelemetrySession::run()
+{
+    if (resume_ != Resume::None)
+        return;
+    if (loop_ == Loop::Tx)
+        runTx();
+    else if (loop_ == Loop::Rx)
+        runRx();
+}
+
+void TelemetrySession::runTx()
+{
+    struct Command {
+        const char *command;
+        const char *start;
+        const char *end;
+        bool include;
+    };
+    static const Command commands[] = {
+        {"\x14", "ER", "000", true},  {"VN\n", "VN", "\r\n", true},  {"PI\n", "LU", "\r", true},
+        {"SN\n", "SN", "\r\n", true}, {"FR\n", "FR", "\r\n", true},  {"DF 05\n", "DF", "\r\n", true},
+        {"MS\n", "MS", "\r\n", true}, {"RS\n", "RS", "\r\n", true},  {"RT\n", "RT", "\r\n", true},
+        {"RB\n", "RB", "\r\n", true}, {"SS\n", "SS", "\r\n", false},
+    };
+    for (;;) {
+        if (txStopRequested_ || stepFailed_) {
+            endTx();
+            return;
+        }
+        if (txStep_ == 22) {
+            if (channelCount_ == 0 && stepReplied_) {
+                txStep_ = 23;
+            } else if (channelCount_ > 0 && stepReplied_) {
+                send("CA " + QByteArray::number(channelList_[std::size_t(channelCount_ - 1)]) + "\n", "CA",
+                     "\r\n", true);
+                --channelCount_;
+            } else {
+                return;
+            }
+        } else if (txStep_ == 24) {
+            send("VT\n", "ER", "\r\n", true);
+            txStep_ = 25;
+        } else if (txStep_ == 26) {
+            refreshTx();
+            pause(Resume::TxCompleted);
+            return;
+        } else if (txStep_ % 2 == 0) {
+            const Command &c = commands[txStep_ / 2];
+            send(c.command, c.start, c.end, c.include);
+            ++txStep_;
+        } else {
+            if (!stepReplied_)
+                return;
+            if (txStep_ == 11)
+                tx_.identificationOk = true;
+            else if (txStep_ == 19)
+                tx_.statusOk = true;
+            else if (txStep_ == 21)
+                fillChannelList();
+            else if (txStep_ == 23)
+                tx_.calibrationOk = true;
+            ++txStep_;
+        }
+    }
+}
+
+void TelemetrySession::endTx()
+{
+    refreshTx();
+    pause(Resume::TxAborted);
+}
+
+void TelemetrySession::runRx()
+{
+    for (;;) {
+        if (rxStopRequested_ || stepFailed_) {
+            endRx();
+            return;
+        }
+        switch (rxStep_) {
+        case 0:
+            send(QByteArray(1, '\x14'), "ER", "000", true);
+            rxStep_ = 1;
+            break;
+        case 1:
+        case 9:
+            if (!stepReplied_)
+                return;
+            ++rxStep_;
+            break;
+        case 2:
+            send("DF 06\n", "DF", "\r\n", false);
+            rxStep_ = 3;
+            break;
+        case 3:
+            if (stepReplied_) {
+                binaryFormat_ = leadingNumber(stepReply_);
+                if (binaryFormat_ == 6) {
+                    rxStep_ = 5;
+                    break;
+                }
+            } else if (stepRetries_ <= 0) {
+                return;
+            }
+            send("DF 05\n", "DF", "\r\n", false);
+            rxStep_ = 4;
+            break;
+        case 4:
+            if (!stepReplied_)
+                return;
+            binaryFormat_ = leadingNumber(stepReply_);
+            if (binaryFormat_ != 5)
+                return; // the user has to stop the test
+            rxStep_ = 5;
+            break;
+        case 5:
+            send("SS\n", "SS", "\r\n", false);
+            rxStep_ = 6;
+            break;
+        case 6:
+            if (!stepReplied_)
+                return;
+            fillChannelList();
+            if (channelCount_ == 0) {
+                show(ErrorTitle, MessageIcon::Stop,
+                     QStringLiteral("The probe reported no channel: the reception test cannot run"));
+                rxStopRequested_ = true;
+                break;
+            }
+            rxStep_ = 7;
+            break;
+        case 7:
+            if (caPending_ && stepReplied_) {
+                caPending_ = false;
+                const QList<QByteArray> tokens = blankSeparated(stepReply_);
+                if (tokens.size() >= 5)
+                    messageLength_ += leadingNumber(tokens[4]);
+            }
+            if (channelCount_ == 0 && stepReplied_) {
+                const int shortest = minimumMessageLength(binaryFormat_);
+                if (messageLength_ < shortest || messageLength_ > MaxMessageLength) {
+                    show(ErrorTitle, MessageIcon::Stop,
+                         QStringLiteral(
+                             "The probe's channels make a message of %1 bytes; format %2 needs %3 to %4 "
+                             "bytes: the reception test cannot run")
+                             .arg(messageLength_)
+                             .arg(binaryFormat_)
+                             .arg(shortest)
+                             .arg(MaxMessageLength));
+                    rxStopRequested_ = true;
+                    break;
+                }
+                rxStep_ = 8;
+            } else if (channelCount_ > 0 && stepReplied_) {
+                send("CA " + QByteArray::number(channelList_[std::size_t(channelCount_ - 1)]) + "\n", "CA",
+                     "\r\n", true);
+                caPending_ = true;
+                --channelCount_;
+            } else {
+                return;
+            }
+            break;
+        case 8:
+            send("OL\n", "ER", "\r\n", true);
+            rxStep_ = 9;
+            break;
+        case 10:
+            rx_.setMessageFormat(binaryFormat_, messageLength_);
+            rx_.startBinaryPhase();
+            binaryMode_ = true;
+            stepRetries_ = 0;
+            answerLine_ = binaryFormat_ == 6 ? AnswerPrefix + "Binary RealTime Data Format 6"
+                                             : AnswerPrefix + "Binary RealTime Data Format 5";
+            emitTimer(true);
+            sendStep();
+            rxStep_ = 11;
+            break;
+        default:
+            decodeAvailable();
+            return;
+        }
+    }
+}
+
+void TelemetrySession::decodeAvailable()
+{
+    // The loop would run one pass per turn; here the passes run until the
+    // decoder stands still, with a bound so that one event cannot hold the
+    // window for long.
+    for (int pass = 0; pass < 20000; ++pass) {
+        const int before = rx_.readIndex();
+        rx_.loopPass();
+        if (rx_.readIndex() == before)
+            return;
+    }
+}
+
+void TelemetrySession::endRx()
+{
+    show(StatusTitle, MessageIcon::Information, RxAbortedText);
+    emitKind(TelemetryEffect::Kind::DisableBlock);
+    pause(Resume::RxEndBeforeIdle);
+}
+
+} // namespace olvex::telemetry
