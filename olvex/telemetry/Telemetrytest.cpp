@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace olvex::telemetry {
 
 namespace {
@@ -193,8 +195,14 @@ TTelemetry::TTelemetry(comms::PortAccess &access, MessageSink &messages, QString
     ApdDataPacket2Telemetry = new comms::DataPacket(this);
     ApdDataPacket1Telemetry->setEnabled(false);
     ApdDataPacket2Telemetry->setEnabled(false);
-    ApdDataPacket1Telemetry->attach(&access_.port());
-    ApdDataPacket2Telemetry->attach(&access_.port());
+    // The matchers hear the main port through the window, which holds the
+    // bytes back during a pause: the probe's answer to "OL" and its first
+    // binary messages often arrive together, and none of them may be lost
+    // before the block matcher is armed.
+    connect(&access_.port(), &comms::ComPort::dataReceived, this, [this](const QByteArray &bytes) {
+        held_ += bytes;
+        dispatchHeld();
+    });
     connect(ApdDataPacket1Telemetry, &comms::DataPacket::packet, this,
             [this](const QByteArray &bytes) { post([&](TelemetrySession &s) { s.replyDelivered(bytes); }); });
     connect(ApdDataPacket1Telemetry, &comms::DataPacket::timeout, this,
@@ -302,6 +310,26 @@ void TTelemetry::runEffect(const TelemetryEffect &effect)
     }
 }
 
+void TTelemetry::dispatchHeld()
+{
+    if (dispatching_)
+        return;
+    dispatching_ = true;
+    while (!held_.isEmpty() && !pauseTimer_->isActive()) {
+        if (ApdDataPacket1Telemetry->isEnabled()) {
+            // A byte at a time, so that what follows a reply waits for its pause.
+            const QByteArray one = held_.left(1);
+            held_.remove(0, 1);
+            ApdDataPacket1Telemetry->consume(one);
+        } else if (ApdDataPacket2Telemetry->isEnabled()) {
+            ApdDataPacket2Telemetry->consume(std::exchange(held_, QByteArray()));
+        } else {
+            held_.clear(); // nobody listens
+        }
+    }
+    dispatching_ = false;
+}
+
 void TTelemetry::refresh()
 {
     const TelemetrySession &s = *session_;
@@ -392,6 +420,7 @@ void TTelemetry::done(int result)
     ApdDataPacket1Telemetry->setEnabled(false);
     ApdDataPacket2Telemetry->setEnabled(false);
     queue_.clear();
+    held_.clear();
     QDialog::done(result);
     if (shown_) {
         shown_ = false;

@@ -3,6 +3,7 @@
 // window runs its effects on the main port (two matchers, writes), its timers
 // (the one-second tick, the no-data check, the pauses) and its message boxes,
 // and shows its counters.
+#include <QByteArray>
 #include <QDialog>
 
 #include <array>
@@ -61,6 +62,8 @@ private:
     void runEffect(const TelemetryEffect &effect);
     void refresh();
     bool leave();
+    // Hands the port's bytes to whichever matcher is armed, unless a pause runs.
+    void dispatchHeld();
 
     comms::PortAccess &access_;
     MessageSink &messages_;
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<TelemetrySession> session_;
     std::vector<TelemetryEffect> queue_;
     bool draining_ = false;
+    QByteArray held_;
+    bool dispatching_ = false;
     bool shown_ = false;
 
     comms::DataPacket *ApdDataPacket1Telemetry = nullptr;
