@@ -344,14 +344,17 @@ void TTelemetry::refresh()
         EditTxCalibrations->setChecked(true);
     if (tx.statusOk)
         EditTxStatus->setChecked(true);
-    EditTxSignalQuality->setValue(std::clamp(tx.signalQuality, 0, 100));
+    // The bars stand at the middle from the opening until a test moves them.
+    if (tx.sent > 0)
+        EditTxSignalQuality->setValue(std::clamp(tx.signalQuality, 0, 100));
     const RxCounters &rx = s.rx().counters();
     const std::array<qint32, 11> rxValues {
         rx.elapsed,          rx.shownMessageLength, rx.bytes,    rx.messages,   rx.decoded, rx.transferRate,
         rx.messageTimeStamp, rx.checksumErrors,     rx.timeouts, rx.syncErrors, rx.quality};
     for (std::size_t i = 0; i < rxValues.size(); ++i)
         rxBoxes_[i]->setText(QString::number(rxValues[i]));
-    EditRxSignalQuality->setValue(std::clamp(rx.signalQuality, 0, 100));
+    if (rx.elapsed > 0)
+        EditRxSignalQuality->setValue(std::clamp(rx.signalQuality, 0, 100));
     const TelemetryButtons &b = s.buttons();
     ButtonStartTxTest->setEnabled(b.startTx);
     ButtonStopTxTest->setEnabled(b.stopTx);
