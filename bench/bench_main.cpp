@@ -5,6 +5,7 @@
 namespace bench {
 void runMatcherBenchmark(const std::string &stream);
 void runEmulatorBenchmark(const std::string &stream);
+void runTelemetryDecoderBenchmark();
 } // namespace bench
 
 int main()
@@ -12,5 +13,6 @@ int main()
     const std::string stream = bench::makeMixedStream(10 * 1000 * 1000);
     bench::runMatcherBenchmark(stream);
     bench::runEmulatorBenchmark(stream);
+    bench::runTelemetryDecoderBenchmark();
     return 0;
 }
