@@ -398,7 +398,6 @@ void TTelemetry::ExitTelemetry()
 {
     if (!leave())
         return;
-    access_.port().flush();
     accept();
 }
 
@@ -428,6 +427,8 @@ void TTelemetry::done(int result)
     if (shown_) {
         shown_ = false;
         access_.setTerminalActive(true);
+        // Whatever the test left in the buffers is not the terminal's.
+        access_.port().flush();
     }
 }
 
