@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
         windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.castUpload =
             new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
-        windows.telemetry = telemetry::createTelemetryWindow(portAccess, &mainForm);
+        windows.telemetry = telemetry::createTelemetryWindow(portAccess, messages, &mainForm);
         windows.font = pending("FontDialog1", QStringLiteral("Font"));
         mainForm.setProgramWindows(windows);
 

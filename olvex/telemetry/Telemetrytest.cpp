@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -66,48 +65,6 @@ QPushButton *button(const char *name, const QString &caption)
     b->setAutoDefault(false);
     return b;
 }
-
-// Stands in for the program's message sink until the program hands it over.
-class BoxSink : public MessageSink {
-public:
-    MessageAnswer show(const Message &message) override
-    {
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        switch (message.icon) {
-        case MessageIcon::Stop:
-            icon = QMessageBox::Critical;
-            break;
-        case MessageIcon::Exclamation:
-        case MessageIcon::Warning:
-            icon = QMessageBox::Warning;
-            break;
-        case MessageIcon::Question:
-            icon = QMessageBox::Question;
-            break;
-        case MessageIcon::Information:
-            icon = QMessageBox::Information;
-            break;
-        case MessageIcon::None:
-            break;
-        }
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-        if (message.buttons == MessageButtons::YesNo)
-            buttons = QMessageBox::Yes | QMessageBox::No;
-        else if (message.buttons == MessageButtons::YesNoCancel)
-            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        QMessageBox box(icon, message.title, message.text, buttons, QApplication::activeWindow());
-        switch (box.exec()) {
-        case QMessageBox::Yes:
-            return MessageAnswer::Yes;
-        case QMessageBox::No:
-            return MessageAnswer::No;
-        case QMessageBox::Cancel:
-            return MessageAnswer::Cancel;
-        default:
-            return MessageAnswer::Ok;
-        }
-    }
-};
 
 } // namespace
 
@@ -442,12 +399,6 @@ void TTelemetry::ButtonTelemetryTestReportClick()
 QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages, QWidget *parent)
 {
     return new TTelemetry(access, messages, files::executableDirectory(), parent);
-}
-
-QDialog *createTelemetryWindow(comms::PortAccess &access, QWidget *parent)
-{
-    static BoxSink sink;
-    return createTelemetryWindow(access, sink, parent);
 }
 
 } // namespace olvex::telemetry

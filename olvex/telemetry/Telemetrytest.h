@@ -97,9 +97,7 @@ private:
     std::array<QLineEdit *, 12> rxBoxes_ {};
 };
 
-// Creates the telemetry window over the main port. Until the program hands
-// the window its message sink, the window shows its messages itself.
-QDialog *createTelemetryWindow(comms::PortAccess &access, QWidget *parent);
+// Creates the telemetry window over the main port.
 QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages, QWidget *parent);
 
 } // namespace olvex::telemetry
