@@ -8,7 +8,11 @@
 
 #include <probesim/FirmwareUpgrade.h>
 
+#include "transfer/AsciiSender.h"
+
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace olvex::probe::tests {
 
@@ -248,5 +252,49 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase {
             "ApplicationMissing", 1, {"full.s19"}, std::nullopt, "Cannot find app.s19. Contact QUORVEL SRL"}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// The hint's codes against what the probe reports once the user has typed the
+// password and "up" and the firmware file went through the text-file sender.
+TEST_F(UpgradePreparation, SentFirmwareGivesTheReferenceCodes)
+{
+    // A small S-record file; the reference line carries its codes, worked
+    // out by hand: 3 records, 40 bytes without line ends, XOR 26.
+    const QByteArray firmware = "S00600004844521B\r\nS1050000AABB95\r\nS9030000FC\r\n";
+    {
+        QFile file(logDirectory.filePath("full.s19"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(firmware);
+    }
+    writeReference(composeReferenceLine({"427", "8.0", "full.s19", "8.0", "26", "3", "40", "KLMNRAX427", "fc",
+                                         "8.0", "full.s19", "26", "3", "40", "fc"}));
+    ASSERT_TRUE(runJob(ProbeJob::PrepareUpgrade));
+    ASSERT_EQ(host.actions(), preparedActions());
+    EXPECT_EQ(probe.PartialUpgrade(), 0);
+
+    // What the user types in the terminal.
+    port.write("KLMNRAX427\rup\r");
+    const auto waitFor = [this](probesim::FirmwareUpgrade::Stage stage) {
+        for (int i = 0; i < 300 && upgrade->stage() != stage; ++i)
+            QTest::qWait(10);
+        return upgrade->stage() == stage;
+    };
+    ASSERT_TRUE(waitFor(probesim::FirmwareUpgrade::Stage::Receiving));
+
+    const auto path = firmwareFileToSend(probe, logDirectory.path());
+    ASSERT_TRUE(std::holds_alternative<QString>(path));
+    transfer::AsciiSender sender;
+    QSignalSpy finished(&sender, &transfer::AsciiSender::finished);
+    QString error;
+    ASSERT_TRUE(sender.start(std::get<QString>(path), port, &error)) << error.toStdString();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    ASSERT_TRUE(waitFor(probesim::FirmwareUpgrade::Stage::UpgradeCommand));
+
+    const probesim::SrecordSummary received = upgrade->received();
+    const UpgradeHintTexts hint = upgradeHintTexts(probe);
+    EXPECT_EQ(QString::number(received.xorOfBytes), hint.xorCode);
+    EXPECT_EQ(QString::number(received.records), hint.srecords);
+    EXPECT_EQ(QString::number(received.bytes), hint.bytes);
+}
 
 } // namespace olvex::probe::tests
