@@ -5,6 +5,7 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
+#include "probe/car0.h"
 #include "probe/mansel0.h"
 #include "shell/Olvex0.h"
 #include "shell/QtDialogs.h"
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
         };
         shell::ProgramWindows windows;
         windows.referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
-        pending("Caronte", QStringLiteral("Upgrade"));
+        new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
         windows.help = pending("HelpForm", QStringLiteral("Help"));
         windows.about = pending("AboutBox", QStringLiteral("About"));
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
