@@ -5,6 +5,7 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
+#include "probe/Deploy0.h"
 #include "probe/car0.h"
 #include "probe/mansel0.h"
 #include "shell/Olvex0.h"
@@ -40,7 +41,8 @@ int main(int argc, char *argv[])
             return new widgets::PendingWindow(QLatin1String(name), caption, &mainForm);
         };
         shell::ProgramWindows windows;
-        windows.referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
+        windows.referenceEditor =
+            new probe::TFormDeploy(messages, files, files::executableDirectory(), &mainForm);
         new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
         windows.help = pending("HelpForm", QStringLiteral("Help"));
         windows.about = pending("AboutBox", QStringLiteral("About"));
