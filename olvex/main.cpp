@@ -5,6 +5,8 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
+#include "probe/Deploy0.h"
+#include "probe/car0.h"
 #include "probe/mansel0.h"
 #include "shell/Olvex0.h"
 #include "shell/QtDialogs.h"
@@ -39,8 +41,9 @@ int main(int argc, char *argv[])
             return new widgets::PendingWindow(QLatin1String(name), caption, &mainForm);
         };
         shell::ProgramWindows windows;
-        windows.referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
-        pending("Caronte", QStringLiteral("Upgrade"));
+        windows.referenceEditor =
+            new probe::TFormDeploy(messages, files, files::executableDirectory(), &mainForm);
+        new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
         windows.help = pending("HelpForm", QStringLiteral("Help"));
         windows.about = pending("AboutBox", QStringLiteral("About"));
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);

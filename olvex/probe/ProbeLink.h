@@ -57,6 +57,8 @@ public:
               LinkPresenter &presenter, QObject *parent = nullptr);
 
     comms::ComPort &port() { return port_; }
+    // Where the traffic logs go: the program's directory.
+    const QString &programDirectory() const { return logDirectory_; }
     ReplyState &replyState() { return replyState_; }
     ProbeReplyChannel &replyChannel() { return replyChannel_; }
 

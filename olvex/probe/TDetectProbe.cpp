@@ -1,6 +1,8 @@
 #include "probe/TDetectProbe.h"
 
 #include "common/Messages.h"
+#include "common/Text.h"
+#include "probe/CodeReference.h"
 #include "probe/CurrentProbe.h"
 #include "probe/Identification.h"
 #include "probe/JobFrame.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -26,8 +29,9 @@ bool reportFailure(ProbeDialogue &dialogue)
 } // namespace
 
 TDetectProbe::TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                           QObject *parent)
-    : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies)
+                           QString programDirectory, QObject *parent)
+    : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies),
+      programDirectory_(std::move(programDirectory))
 { }
 
 void TDetectProbe::requestStop()
@@ -54,6 +58,9 @@ void TDetectProbe::Execute()
     struct Job {
         ProbeJob code;
         JobFrame::Plan frame;
+        // Decides, before anything in the window changes, whether the job
+        // goes on; none when it always does.
+        bool (TDetectProbe::*precondition)(ProbeDialogue &);
         bool (TDetectProbe::*conversation)(ProbeDialogue &);
         bool showsUpgradeHint; // after the end actions, on success
     };
@@ -63,6 +70,7 @@ void TDetectProbe::Execute()
            Action::ShowStandBy, Action::StartTrafficLog},
           QStringLiteral("detect.log"),
           Restore::WhenIdentified},
+         nullptr,
          &TDetectProbe::identify,
          false},
         {ProbeJob::PrepareUpgrade,
@@ -70,6 +78,7 @@ void TDetectProbe::Execute()
            Action::DisableTerminalInput},
           QStringLiteral("upgrade.log"),
           Restore::WhenIdentified},
+         &TDetectProbe::upgradeNeeded,
          &TDetectProbe::prepareUpgrade,
          true},
         {ProbeJob::SendCommand,
@@ -77,6 +86,7 @@ void TDetectProbe::Execute()
            Action::DisableTerminalInput},
           {},
           Restore::WhenEnabledAtStart},
+         nullptr,
          &TDetectProbe::sendCommand,
          false},
         {ProbeJob::StartUnattendedCast,
@@ -84,6 +94,7 @@ void TDetectProbe::Execute()
            Action::DisableTerminalInput},
           {},
           Restore::WhenEnabledAtStart},
+         nullptr,
          &TDetectProbe::startUnattendedCast,
          false},
         {ProbeJob::StopCast,
@@ -91,6 +102,7 @@ void TDetectProbe::Execute()
            Action::DisableTerminalInput},
           {},
           Restore::WhenEnabledAtStart},
+         nullptr,
          &TDetectProbe::stopCast,
          false},
     };
@@ -103,6 +115,8 @@ void TDetectProbe::Execute()
     ProbeDialogue dialogue(host_, replies_, probe_, stop_);
     JobFrame frame(host_, probe_, job->frame);
     try {
+        if (job->precondition && !(this->*job->precondition)(dialogue))
+            return;
         frame.start();
         const bool succeeded = (this->*job->conversation)(dialogue);
         dialogue.checkStop();
@@ -124,9 +138,46 @@ bool TDetectProbe::identify(ProbeDialogue &dialogue)
     return Identification(dialogue, probe_, host_).run();
 }
 
+bool TDetectProbe::upgradeNeeded(ProbeDialogue &dialogue)
+{
+    MessageSink &messages = dialogue.messages();
+    if (!QFileInfo::exists(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName)) {
+        messages::error(messages, QStringLiteral("CodeReference.txt missing. Contact QUORVEL SRL"));
+        return false;
+    }
+    if (ReferenceLookup(probe_, messages, programDirectory_) != 0)
+        return false;
+
+    // The versions are compared as the probe and the reference file state
+    // them, to single precision: 7.1 and 7.1000001 are the same firmware.
+    const std::optional<double> present = text::parseLocaleFloat(probe_.FwVersionText());
+    if (!present) {
+        messages::showException(
+            messages,
+            text::ConversionError(QStringLiteral("'%1' is not a valid floating point value")
+                                      .arg(text::fromCp1252(probe_.FwVersionText()))
+                                      .toStdString()));
+        return false;
+    }
+    const float version = static_cast<float>(*present);
+    const float offered = static_cast<float>(probe_.FileRev());
+    const float threshold = static_cast<float>(probe_.FWPartialVersionNumber());
+    if (!(version < offered)) {
+        messages.show({QStringLiteral("Warning"), MessageIcon::Warning,
+                       QStringLiteral("Your probe has firmware version ")
+                           + text::fromCp1252(probe_.FwVersionText())
+                           + QStringLiteral(".\n There is no need to upgrade "),
+                       MessageButtons::Ok});
+        return false;
+    }
+    probe_.SetPartialUpgrade(version > threshold ? 1 : 0);
+    return true;
+}
+
 bool TDetectProbe::prepareUpgrade(ProbeDialogue &dialogue)
 {
-    return dialogue.run(CommandStep::Status, retries::UpToTwice) || reportFailure(dialogue);
+    return (dialogue.run(CommandStep::Service, retries::UpToTwice) && dialogue.run(CommandStep::UpgradeEntry))
+        || reportFailure(dialogue);
 }
 
 bool TDetectProbe::sendCommand(ProbeDialogue &dialogue)

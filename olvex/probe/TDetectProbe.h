@@ -11,6 +11,7 @@
 #include "probe/JobInterruption.h"
 #include "probe/ProbeJob.h"
 
+#include <QString>
 #include <QThread>
 
 namespace olvex::probe {
@@ -23,9 +24,10 @@ class ReplyState;
 class TDetectProbe : public QThread {
     Q_OBJECT
 public:
-    // All references must outlive the thread.
+    // All references must outlive the thread. "CodeReference.txt" is looked
+    // for in `programDirectory`.
     TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                 QObject *parent = nullptr);
+                 QString programDirectory, QObject *parent = nullptr);
 
     // Any thread: makes the running job end at its next wait, without any
     // further message or window change. The reply timer and matcher may be
@@ -43,6 +45,7 @@ protected:
 private:
     void Execute();
 
+    bool upgradeNeeded(ProbeDialogue &dialogue);
     bool identify(ProbeDialogue &dialogue);
     bool prepareUpgrade(ProbeDialogue &dialogue);
     bool sendCommand(ProbeDialogue &dialogue);
@@ -53,6 +56,7 @@ private:
     CURRENTPROBE &probe_;
     JobHost &host_;
     ReplyState &replies_;
+    const QString programDirectory_;
     StopRequest stop_;
 };
 

@@ -7,6 +7,7 @@
 #include "portui/ProtocolStatusWindow.h"
 #include "portui/StatusLights.h"
 #include "probe/LaunchRules.h"
+#include "probe/car0.h"
 #include "shell/CommandLine.h"
 #include "shell/IniFile.h"
 #include "shell/StandByPanel.h"
@@ -510,7 +511,20 @@ void TOlvexMainForm::showStandByInstructions()
 
 void TOlvexMainForm::showUpgradeHint()
 {
-    // The hint window arrives with the upgrade procedure.
+    auto *hint = findChild<probe::TCaronte *>();
+    if (!hint)
+        return;
+    // The firmware goes out through the terminal's own text-file sender, so
+    // that its status window shows the transfer as for any text file.
+    hint->setFirmwareSender([this](const QString &path) {
+        QString error;
+        if (!ApdProtocol1.start(path, ApdComPort1, &error)) {
+            messages::showException(messages_, std::runtime_error(error.toStdString()));
+            return;
+        }
+        ApdProtocolStatus1->show();
+    });
+    hint->FillAndShow();
 }
 
 } // namespace olvex::shell

@@ -5,6 +5,7 @@
 
 #include "probesim/CommandEcho.h"
 #include "probesim/CommandLine.h"
+#include "probesim/FirmwareUpgrade.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     probesim::ProbeSimulator simulator(commandLine->config);
     probesim::CastMemory casts(commandLine->casts);
     casts.install(simulator);
+    probesim::FirmwareUpgrade::install(simulator);
     if (!simulator.start(&error)) {
         std::cerr << "probesim: " << error << "\n";
         return 1;

@@ -48,7 +48,7 @@ void ProbeJobTest::TearDown()
 
 bool ProbeJobTest::runJob(ProbeJob probeJob)
 {
-    TDetectProbe job(probeJob, probe, host, host.replyState());
+    TDetectProbe job(probeJob, probe, host, host.replyState(), logDirectory.path());
     if (runToEnd(job, Patience))
         return true;
     job.stopAndWait();

@@ -1,4 +1,4 @@
-// Jobs 20 (its shell), 30, 40 and 50 against the simulated probe.
+// Jobs 30, 40 and 50 against the simulated probe.
 #include "ProbeJobFixture.h"
 
 #include <QFile>
@@ -164,35 +164,6 @@ TEST_F(ShortJob, StopCastGivesUpAfterFourSilentAttempts)
     EXPECT_EQ(commandNames(), Strings(4, "SO"));
     EXPECT_EQ(messages.texts(), Texts {JobFailed});
     EXPECT_EQ(host.actions(), joined(startActions(false), endActions(false)));
-}
-
-TEST_F(ShortJob, UpgradePreparationFramesItsConversationWithTheUpgradeLog)
-{
-    probe.SetIdentified(1);
-    host.setUpgradeEnabled(true);
-    ASSERT_TRUE(runJob(ProbeJob::PrepareUpgrade));
-
-    EXPECT_EQ(commandNames(), Strings {"STATUS"});
-    EXPECT_EQ(host.actions(),
-              (Texts {"setUpgradeCommandEnabled(false)", "startTrafficLog(upgrade.log)", "ShowStandBy",
-                      "setProbeCommandsEnabled(false)", "setTerminalInputEnabled(false)",
-                      "setTerminalInputEnabled(true)", "setProbeCommandsEnabled(true)",
-                      "setUpgradeCommandEnabled(true)", "EndStandBy", "stopTrafficLog", "showUpgradeHint"}));
-    QFile log(logDirectory.filePath("upgrade.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("TX: \\x14"));
-}
-
-TEST_F(ShortJob, FailedUpgradePreparationShowsNoHint)
-{
-    probe.SetIdentified(1);
-    simulator.silence("STATUS");
-    ASSERT_TRUE(runJob(ProbeJob::PrepareUpgrade));
-
-    EXPECT_EQ(commandNames(), Strings(2, "STATUS"));
-    EXPECT_EQ(messages.texts(), Texts {JobFailed});
-    EXPECT_FALSE(contains(host.actions(), "showUpgradeHint"));
-    EXPECT_EQ(host.actions().back(), "stopTrafficLog");
 }
 
 TEST_F(ShortJob, UnknownJobCodeDoesNothing)

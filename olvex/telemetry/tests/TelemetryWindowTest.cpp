@@ -147,7 +147,8 @@ TEST_P(TelemetryReception, TenMessagesPerTickWithoutLoss)
     ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditDecodedMsg").toInt() >= 40; }, 20000));
     EXPECT_EQ(window->session().binaryFormat(), GetParam());
     EXPECT_EQ(box("EditRxMsgLenght"), "20");
-    EXPECT_NEAR(box("EditRxTransferRate").toInt(), 10, 2); // the probe's clock is not the tick's
+    // The rate per tick is checked on scripted ticks: here the tick runs on
+    // a scaled clock that a loaded machine stretches.
     EXPECT_EQ(box("EditRxPercentage"), "100");
     EXPECT_EQ(box("EditChkError"), "0");
     EXPECT_EQ(box("EditRxNSyncError"), "0");

@@ -251,10 +251,24 @@ bool ProbeSimulator::readInput()
         lastInput_ = at;
     for (ssize_t i = 0; i < count; ++i) {
         std::optional<Dispatch> dispatch;
+        InputTap tap;
+        ReplyShaping shaping;
+        bool silent = false;
         {
             std::lock_guard lock(mutex_);
             if (config_.recordTraffic)
                 received_.push_back({at, buffer[i]});
+            tap = inputTap_;
+            shaping = config_.faults.shaping;
+            silent = config_.faults.silent;
+        }
+        if (std::string tapReply; tap && tap(buffer[i], tapReply)) {
+            if (!tapReply.empty() && !silent)
+                schedule_.add(tapReply, at, shaping);
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
             if (std::optional<Command> command = parser_.feed(buffer[i], table_))
                 dispatch = dispatchLocked(std::move(*command), at);
         }
@@ -479,6 +493,12 @@ void ProbeSimulator::setBareWordHandler(const std::string &word, Handler handler
 {
     std::lock_guard lock(mutex_);
     table_.setBareWord(word, std::move(handler));
+}
+
+void ProbeSimulator::setInputTap(InputTap tap)
+{
+    std::lock_guard lock(mutex_);
+    inputTap_ = std::move(tap);
 }
 
 void ProbeSimulator::setStreamHandler(const std::string &name, StreamHandler handler)

@@ -66,6 +66,12 @@ struct Config {
     bool recordTraffic = true;
 };
 
+// Sees a received byte before the command parser does. Returns true when it
+// takes the byte: the parser then never sees it, and `reply`, when not left
+// empty, is sent like any reply. Runs on the service thread outside the
+// simulator's lock, like a Handler.
+using InputTap = std::function<bool(unsigned char byte, std::string &reply)>;
+
 // Produces a streamed reply to a command, or nothing for silence. Runs on the
 // service thread outside the simulator's lock, like a Handler.
 using StreamHandler = std::function<std::unique_ptr<ReplyStream>(const Command &)>;
@@ -175,6 +181,9 @@ public:
     // Adds a word that is a command without a line end, e.g. "SERV".
     void setBareWordHandler(const std::string &word, Handler handler);
 
+    // Sets or removes (empty) the tap that sees received bytes first.
+    void setInputTap(InputTap tap);
+
     // Answers `name` with a reply produced line by line as it goes out (a
     // dataset stream); it takes precedence over a handler of the same name.
     // A stream ending with ReplyStream::Step::Vanish makes the device
@@ -226,6 +235,7 @@ private:
     CommandTable table_;
     std::map<std::string, StreamHandler, std::less<>> streamHandlers_;
     std::set<std::string, std::less<>> streamStoppers_;
+    InputTap inputTap_;
     std::vector<TimedByte> received_;
     std::vector<TimedByte> sent_;
     std::vector<CommandRecord> commands_;

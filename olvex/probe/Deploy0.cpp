@@ -1,0 +1,311 @@
+#include "probe/Deploy0.h"
+
+#include "common/FileChooser.h"
+#include "common/Files.h"
+#include "common/Messages.h"
+#include "common/Text.h"
+#include "probe/CodeReference.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/Placement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace olvex::probe {
+
+namespace {
+
+const QString FirmwareFilter = QStringLiteral("Text Files|*.txt|All files|*.*");
+
+struct FieldLook {
+    const char *name;
+    const char *hint; // nullptr: none
+};
+
+// Field order of the reference line.
+constexpr FieldLook Looks[] = {
+    {"EditLumenKaros", "Probe type (e.g. 427)"},
+    {"EditHWREV", "Type H.R. code (e.g. 5.0)"},
+    {"EditFileName", "Do not edit. Use button instead"},
+    {"EditFileRev", "Type file revision (e.g. 7.002)"},
+    {"EditXor", nullptr},
+    {"EditSrecord", nullptr},
+    {"EditBytes", nullptr},
+    {"EditPassword", "Type password (e.g. KLMNRAX427)"},
+    {"EditUP", "Type command (e.g. fc)"},
+    {"EditFWPartialVersion",
+     "If complete code, type higher value than file rev., if partial code type version to switch"},
+    {"EditPartialFileName", "Do not edit. Use button instead"},
+    {"EditPartialXor", nullptr},
+    {"EditPartialSrecord", nullptr},
+    {"EditPartialBytes", nullptr},
+    {"EditPartialUP", nullptr},
+};
+
+} // namespace
+
+TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, QString programDirectory, QWidget *parent)
+    : QDialog(parent), messages_(messages), files_(files), programDirectory_(std::move(programDirectory))
+{
+    setObjectName(QStringLiteral("TFormDeploy"));
+    setWindowTitle(QStringLiteral("Deploy CodeReference.txt"));
+    setModal(false);
+
+    for (int field = 0; field < FieldCount; ++field) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(Looks[field].name));
+        if (Looks[field].hint)
+            edit->setToolTip(QLatin1String(Looks[field].hint));
+        edits_[field] = edit;
+    }
+    edits_[LumenKaros]->installEventFilter(new widgets::IntegerKeyFilter(edits_[LumenKaros]));
+    edits_[HwRev]->installEventFilter(new widgets::DecimalKeyFilter(edits_[HwRev]));
+    edits_[FileRev]->installEventFilter(new widgets::DecimalKeyFilter(edits_[FileRev]));
+
+    const auto button = [this](const QString &caption, const char *name) {
+        auto *created = new QPushButton(caption, this);
+        created->setObjectName(QLatin1String(name));
+        return created;
+    };
+    Button1 = button(QStringLiteral("COMPLETE Firmware filename (click to change)"), "Button1");
+    Button5 = button(QStringLiteral("PARTIAL Firmware filename (click to change)"), "Button5");
+    Button2 = button(QStringLiteral("Add to buffer"), "Button2");
+    Button3 = button(QStringLiteral("Generate CodeReference.txt (OVERWRITE)"), "Button3");
+    Button4 = button(QStringLiteral("Clear buffer"), "Button4");
+    GetBufferButt = button(QStringLiteral("Get buffer from file"), "GetBufferButt");
+    CheckBox1 = new QCheckBox(QStringLiteral("Allow application code"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // Identity of the line.
+    auto *identity = new QGridLayout;
+    identity->addWidget(new QLabel(QStringLiteral("Lumen Karos"), this), 0, 0);
+    identity->addWidget(edits_[LumenKaros], 1, 0);
+    identity->addWidget(new QLabel(QStringLiteral("Hardware Revision"), this), 0, 1);
+    identity->addWidget(edits_[HwRev], 1, 1);
+    identity->addWidget(new QLabel(QStringLiteral("File revision"), this), 0, 2);
+    identity->addWidget(edits_[FileRev], 1, 2);
+    identity->addWidget(new QLabel(QStringLiteral("Password"), this), 0, 3);
+    identity->addWidget(edits_[Password], 1, 3);
+
+    const auto codeGroup = [this](const QString &title, QPushButton *fileButton, Field file, Field xorField,
+                                  Field srecord, Field bytes, Field up) {
+        auto *group = new QGroupBox(title, this);
+        auto *grid = new QGridLayout(group);
+        grid->addWidget(fileButton, 0, 0, 1, 2);
+        grid->addWidget(edits_[file], 1, 0, 1, 2);
+        const std::pair<const char *, Field> rows[] = {{"Xor received byte", xorField},
+                                                       {"Number of Srecord", srecord},
+                                                       {"Number of bytes", bytes},
+                                                       {"Upgrading command", up}};
+        int row = 2;
+        for (const auto &[caption, field] : rows) {
+            grid->addWidget(new QLabel(QLatin1String(caption), group), row, 0);
+            grid->addWidget(edits_[field], row++, 1);
+        }
+        return group;
+    };
+    QGroupBox *complete =
+        codeGroup(QStringLiteral("COMPLETE CODE"), Button1, FileName, Xor, Srecord, Bytes, Up);
+    QGroupBox *application = codeGroup(QStringLiteral("APPLICATION CODE"), Button5, PartialFileName,
+                                       PartialXor, PartialSrecord, PartialBytes, PartialUp);
+    auto *threshold = new QVBoxLayout;
+    threshold->addWidget(CheckBox1);
+    threshold->addWidget(new QLabel(QStringLiteral("Application code only"), this));
+    threshold->addWidget(new QLabel(QStringLiteral("if version is higher than"), this));
+    threshold->addWidget(edits_[FwPartialVersion]);
+    threshold->addStretch();
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(complete);
+    groups->addLayout(threshold);
+    groups->addWidget(application);
+
+    auto *bufferButtons = new QHBoxLayout;
+    bufferButtons->addWidget(Button2);
+    bufferButtons->addWidget(ComboBox1, 1);
+    bufferButtons->addWidget(GetBufferButt);
+    bufferButtons->addWidget(Button4);
+    bufferButtons->addWidget(Button3);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(identity);
+    layout->addLayout(groups);
+    layout->addLayout(bufferButtons);
+    layout->addWidget(Memo1, 1);
+    resize(900, 520);
+
+    connect(Button1, &QPushButton::clicked, this, &TFormDeploy::Button1Click);
+    connect(Button5, &QPushButton::clicked, this, &TFormDeploy::Button5Click);
+    connect(Button2, &QPushButton::clicked, this, &TFormDeploy::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TFormDeploy::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TFormDeploy::Button4Click);
+    connect(GetBufferButt, &QPushButton::clicked, this, &TFormDeploy::GetBufferButtClick);
+    connect(ComboBox1, &QComboBox::activated, this, &TFormDeploy::ComboBox1Change);
+    // clicked, not toggled: taking a line back unchecks the box without asking.
+    connect(CheckBox1, &QCheckBox::clicked, this, &TFormDeploy::CheckBox1Click);
+    for (const Field field : {FileName, Xor, Srecord, Bytes, Up, FileRev})
+        connect(edits_[field], &QLineEdit::textChanged, this, [this, field] { mirror(field); });
+}
+
+void TFormDeploy::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { widgets::centreOnScreen(*this); });
+}
+
+QString TFormDeploy::chooseFirmwareFile()
+{
+    const std::optional<QString> chosen =
+        files_.chooseFileToOpen({QStringLiteral("Open"), FirmwareFilter, QString(), programDirectory_});
+    return chosen ? QFileInfo(*chosen).fileName() : QString();
+}
+
+void TFormDeploy::Button1Click()
+{
+    const QString name = chooseFirmwareFile();
+    if (name.isEmpty())
+        return;
+    edits_[FileName]->setText(name);
+    if (!CheckBox1->isChecked())
+        edits_[PartialFileName]->setText(name);
+}
+
+void TFormDeploy::Button5Click()
+{
+    const QString name = chooseFirmwareFile();
+    if (!name.isEmpty())
+        edits_[PartialFileName]->setText(name);
+}
+
+void TFormDeploy::mirror(Field from)
+{
+    if (CheckBox1->isChecked())
+        return;
+    static constexpr std::pair<Field, Field> counterparts[] = {
+        {FileName, PartialFileName}, {Xor, PartialXor}, {Srecord, PartialSrecord},
+        {Bytes, PartialBytes},       {Up, PartialUp},   {FileRev, FwPartialVersion}};
+    for (const auto &[complete, application] : counterparts)
+        if (complete == from)
+            edits_[application]->setText(edits_[complete]->text());
+}
+
+void TFormDeploy::allowApplicationCode(bool allowed)
+{
+    for (const Field field :
+         {PartialFileName, PartialXor, PartialSrecord, PartialBytes, PartialUp, FwPartialVersion})
+        edits_[field]->setEnabled(allowed);
+    Button5->setEnabled(allowed);
+    if (allowed)
+        return;
+    for (const Field field : {FileName, Xor, Srecord, Bytes, Up, FileRev})
+        mirror(field);
+}
+
+void TFormDeploy::CheckBox1Click(bool checked)
+{
+    if (checked) {
+        allowApplicationCode(true);
+        return;
+    }
+    if (!messages::confirm(messages_, QStringLiteral("This will clear Application fields.\nProceed?"))) {
+        CheckBox1->setChecked(true);
+        allowApplicationCode(true);
+        return;
+    }
+    allowApplicationCode(false);
+}
+
+void TFormDeploy::Button2Click()
+{
+    QList<QByteArray> fields;
+    for (const QLineEdit *edit : edits_)
+        fields.append(text::toCp1252(edit->text()));
+    buffer_.append(composeReferenceLine(fields));
+    clearFields();
+    CheckBox1->setChecked(true);
+    allowApplicationCode(true);
+    showBuffer();
+}
+
+void TFormDeploy::ComboBox1Change(int index)
+{
+    if (index < 0 || index >= buffer_.size())
+        return;
+    const QList<QByteArray> fields = buffer_.takeAt(index).split('\t');
+    for (int field = 0; field < FieldCount; ++field)
+        edits_[field]->setText(field < fields.size() ? text::fromCp1252(fields.at(field)) : QString());
+    const bool separate = edits_[PartialFileName]->text() != edits_[FileName]->text();
+    CheckBox1->setChecked(separate);
+    allowApplicationCode(separate);
+    showBuffer();
+}
+
+void TFormDeploy::GetBufferButtClick()
+{
+    QFile file(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages::error(messages_, QStringLiteral("Cannot read file"));
+        return;
+    }
+    buffer_ = referenceLines(file.readAll());
+    clearFields();
+    showBuffer();
+}
+
+void TFormDeploy::Button3Click()
+{
+    QByteArray contents;
+    for (const QByteArray &line : buffer_)
+        contents += line + "\r\n";
+    // A new file replaces the old one whole: a failure leaves the old one intact.
+    if (!files::replaceFile(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName, contents)) {
+        messages::error(messages_, QStringLiteral("Cannot write to file"));
+        return;
+    }
+    messages_.show({QStringLiteral("Done"), MessageIcon::Information, QStringLiteral("File written!"),
+                    MessageButtons::Ok});
+}
+
+void TFormDeploy::Button4Click()
+{
+    buffer_.clear();
+    showBuffer();
+}
+
+void TFormDeploy::clearFields()
+{
+    for (QLineEdit *edit : edits_)
+        edit->clear();
+}
+
+void TFormDeploy::showBuffer()
+{
+    QStringList lines;
+    for (const QByteArray &line : buffer_)
+        lines.append(text::fromCp1252(line));
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    ComboBox1->clear();
+    for (qsizetype line = 1; line <= buffer_.size(); ++line)
+        ComboBox1->addItem(QStringLiteral("Get line %1").arg(line));
+    ComboBox1->setCurrentIndex(-1);
+}
+
+} // namespace olvex::probe

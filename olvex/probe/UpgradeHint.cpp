@@ -1,0 +1,53 @@
+#include "probe/UpgradeHint.h"
+
+#include "common/Text.h"
+#include "probe/CurrentProbe.h"
+
+#include <QFileInfo>
+
+namespace olvex::probe {
+
+namespace {
+
+using text::fromCp1252;
+
+FirmwareFileMissing missing(const QByteArray &name)
+{
+    return {QStringLiteral("Cannot find ") + fromCp1252(name) + QStringLiteral(". Contact QUORVEL SRL")};
+}
+
+} // namespace
+
+UpgradeHintTexts upgradeHintTexts(const CURRENTPROBE &probe)
+{
+    const bool partial = probe.PartialUpgrade() == 1;
+    return {
+        QStringLiteral("1) Type the password \"") + fromCp1252(probe.Password()) + QLatin1Char('"'),
+        QStringLiteral("Firmware file is ")
+            + fromCp1252(partial ? probe.PartialFileName() : probe.FileName()),
+        fromCp1252(partial ? probe.PartialXor() : probe.Xor()),
+        fromCp1252(partial ? probe.PartialSrecord() : probe.Srecord()),
+        fromCp1252(partial ? probe.PartialBytes() : probe.Bytes()),
+        QStringLiteral("5) if codes agree, enter the command \"")
+            + fromCp1252(partial ? probe.PartialUpgradeCommand() : probe.UpgradeCommand()) + QLatin1Char('"'),
+    };
+}
+
+std::variant<QString, FirmwareFileMissing> firmwareFileToSend(const CURRENTPROBE &probe,
+                                                              const QString &directory)
+{
+    const auto pathOf = [&directory](const QByteArray &name) {
+        return directory + QLatin1Char('/') + fromCp1252(name);
+    };
+    if (!QFileInfo(pathOf(probe.FileName())).isFile())
+        return missing(probe.FileName());
+    if (probe.PartialUpgrade() != 1)
+        return pathOf(probe.FileName());
+    // Sending a file that is not there would only fail later, in the
+    // transfer, with a message that does not say what to do.
+    if (!QFileInfo(pathOf(probe.PartialFileName())).isFile())
+        return missing(probe.PartialFileName());
+    return pathOf(probe.PartialFileName());
+}
+
+} // namespace olvex::probe
