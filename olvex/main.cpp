@@ -6,8 +6,13 @@
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
 #include "probe/mansel0.h"
+#include "shell/About0.h"
+#include "shell/DataFiles.h"
+#include "shell/FontDialog1.h"
 #include "shell/Olvex0.h"
 #include "shell/QtDialogs.h"
+#include "shell/colord0.h"
+#include "shell/help0.h"
 #include "telemetry/Telemetrytest.h"
 #include "widgets/PendingWindow.h"
 
@@ -23,7 +28,7 @@ int main(int argc, char *argv[])
     shell::QtMessageSink messages;
     try {
         QApplication::setApplicationName(ApplicationTitle);
-        app.setProperty("helpFile", QStringLiteral("olvex.rtf"));
+        app.setProperty("helpFile", QStringLiteral("Olvex.rtf"));
 
         probe::CURRENTPROBE CurrentProbe;
         shell::QtFileChooser files;
@@ -41,17 +46,18 @@ int main(int argc, char *argv[])
         shell::ProgramWindows windows;
         windows.referenceEditor = pending("FormDeploy", QStringLiteral("CodeReference.txt"));
         pending("Caronte", QStringLiteral("Upgrade"));
-        windows.help = pending("HelpForm", QStringLiteral("Help"));
-        windows.about = pending("AboutBox", QStringLiteral("About"));
+        windows.help =
+            new shell::THelpForm(messages, shell::helpFilePath(files::executableDirectory()), &mainForm);
+        windows.about = new shell::TAboutBox(&mainForm);
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
         windows.timeSelect =
             new acquisition::TTimeSelect(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
-        windows.colors = pending("ColorDialog16", QStringLiteral("Color"));
+        windows.colors = new shell::TColorDialog16(mainForm.terminalView(), &mainForm);
         windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.castUpload =
             new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
         windows.telemetry = telemetry::createTelemetryWindow(portAccess, &mainForm);
-        windows.font = pending("FontDialog1", QStringLiteral("Font"));
+        windows.font = new shell::TTerminalFontDialog(mainForm.terminalView(), &mainForm);
         mainForm.setProgramWindows(windows);
 
         mainForm.show();
