@@ -115,6 +115,7 @@ TAboutBox::TAboutBox(QWidget *parent, LinkOpener openLink) : QDialog(parent), op
     grid->addWidget(Label3, 5, 1);
     grid->addWidget(buttons, 6, 0, 1, 2, Qt::AlignHCenter);
     grid->setColumnMinimumWidth(1, 240);
+    adjustSize(); // centred at its final size
     widgets::centreOnScreen(*this);
 }
 

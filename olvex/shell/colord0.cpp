@@ -195,6 +195,7 @@ TColorDialog16::TColorDialog16(terminal::TerminalView &terminal, QWidget *parent
     connect(ok, &QPushButton::clicked, this, &TColorDialog16::OKBtnClick);
     connect(cancel, &QPushButton::clicked, this, &TColorDialog16::CancelBtnClick);
     CColorGrid1Change();
+    adjustSize(); // centred at its final size
     widgets::centreOnScreen(*this);
 }
 
