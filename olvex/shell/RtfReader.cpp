@@ -117,6 +117,7 @@ private:
     void closeGroup()
     {
         pendingSkip_ = 0;
+        ignorable_ = false;
         if (depth_ == 0)
             return; // a stray closing brace
         if (groups_.size() == depth_ + 1) {
@@ -315,6 +316,7 @@ private:
 
     void character(QChar c)
     {
+        ignorable_ = false; // \* only marks a destination word that follows at once
         if (consumeFallback())
             return;
         switch (state().destination) {

@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase {"TruncatedHexEscape", "{\\rtf1 a\\'4", "a"},
         TextCase {"HalfHexEscape", "{\\rtf1 a\\'4zb}", "azb"},
         TextCase {"TruncatedUnicode", "{\\rtf1 a\\u", "a"}, TextCase {"BackslashAtEnd", "a\\", "a"},
+        TextCase {"StarWithoutDestinationWord", "{\\rtf1 a{\\* b}\\b c}", "a bc"},
         TextCase {"HugeNumbers", "{\\rtf1\\fs99999999999999999999 a\\u99999999999999?b\\bin99999999999}",
                   "a" + QString(QChar(char16_t(2147483647 % 65536))) + "b"},
         TextCase {"OverlongWord", "{\\rtf1 \\" + QByteArray(100, 'x') + " a}", QString(68, 'x') + " a"}),
