@@ -8,10 +8,14 @@
 #include "probe/Deploy0.h"
 #include "probe/car0.h"
 #include "probe/mansel0.h"
+#include "shell/About0.h"
+#include "shell/DataFiles.h"
+#include "shell/FontDialog1.h"
 #include "shell/Olvex0.h"
 #include "shell/QtDialogs.h"
+#include "shell/colord0.h"
+#include "shell/help0.h"
 #include "telemetry/Telemetrytest.h"
-#include "widgets/PendingWindow.h"
 
 #include <QApplication>
 
@@ -37,24 +41,23 @@ int main(int argc, char *argv[])
         // interfaces handed to them here.
         shell::TOlvexMainForm mainForm(QApplication::arguments(), CurrentProbe, services);
         comms::PortAccess &portAccess = mainForm.portAccess();
-        const auto pending = [&](const char *name, const QString &caption) {
-            return new widgets::PendingWindow(QLatin1String(name), caption, &mainForm);
-        };
         shell::ProgramWindows windows;
         windows.referenceEditor =
             new probe::TFormDeploy(messages, files, files::executableDirectory(), &mainForm);
-        new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
-        windows.help = pending("HelpForm", QStringLiteral("Help"));
-        windows.about = pending("AboutBox", QStringLiteral("About"));
+        windows.upgradeHint =
+            new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
+        windows.help =
+            new shell::THelpForm(messages, shell::helpFilePath(files::executableDirectory()), &mainForm);
+        windows.about = new shell::TAboutBox(&mainForm);
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
         windows.timeSelect =
             new acquisition::TTimeSelect(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
-        windows.colors = pending("ColorDialog16", QStringLiteral("Color"));
+        windows.colors = new shell::TColorDialog16(mainForm.terminalView(), &mainForm);
         windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.castUpload =
             new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
         windows.telemetry = telemetry::createTelemetryWindow(portAccess, messages, &mainForm);
-        windows.font = pending("FontDialog1", QStringLiteral("Font"));
+        windows.font = new shell::TTerminalFontDialog(mainForm.terminalView(), &mainForm);
         mainForm.setProgramWindows(windows);
 
         mainForm.show();

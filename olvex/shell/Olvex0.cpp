@@ -511,7 +511,7 @@ void TOlvexMainForm::showStandByInstructions()
 
 void TOlvexMainForm::showUpgradeHint()
 {
-    auto *hint = findChild<probe::TCaronte *>();
+    probe::TCaronte *hint = windows_.upgradeHint;
     if (!hint)
         return;
     // The firmware goes out through the terminal's own text-file sender, so

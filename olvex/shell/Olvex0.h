@@ -26,6 +26,9 @@ class QLabel;
 namespace olvex::terminal {
 class TerminalView;
 }
+namespace olvex::probe {
+class TCaronte;
+}
 namespace olvex::portui {
 class PortOptionsDialog;
 class ProtocolStatusWindow;
@@ -38,16 +41,17 @@ class StandByPanel;
 // The windows the main window opens; they are created after it (so its own
 // creation touches none of them) and handed over once they exist.
 struct ProgramWindows {
-    QDialog *manualSelection = nullptr; // shown modally when identification asks for it
-    QDialog *timeSelect = nullptr;      // probe clock, modal
-    QDialog *remote = nullptr;          // unattended casts, not modal
-    QDialog *castUpload = nullptr;      // modal
-    QDialog *telemetry = nullptr;       // modal
-    QDialog *referenceEditor = nullptr; // not modal
-    QDialog *help = nullptr;            // not modal
-    QDialog *about = nullptr;           // modal
-    QDialog *colors = nullptr;          // modal
-    QDialog *font = nullptr;            // modal
+    QDialog *manualSelection = nullptr;     // shown modally when identification asks for it
+    QDialog *timeSelect = nullptr;          // probe clock, modal
+    QDialog *remote = nullptr;              // unattended casts, not modal
+    QDialog *castUpload = nullptr;          // modal
+    QDialog *telemetry = nullptr;           // modal
+    QDialog *referenceEditor = nullptr;     // not modal
+    QDialog *help = nullptr;                // not modal
+    QDialog *about = nullptr;               // modal
+    QDialog *colors = nullptr;              // modal
+    QDialog *font = nullptr;                // modal
+    probe::TCaronte *upgradeHint = nullptr; // not modal, after an upgrade was prepared
 };
 
 // What the main window needs from its surroundings: where its files live and
