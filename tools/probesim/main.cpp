@@ -2,11 +2,14 @@
 //   probesim --link /tmp/olvex-probe   then   olvex --device /tmp/olvex-probe
 // With casts to upload:
 //   probesim --link /tmp/olvex-probe --cast 120 --cast 4:0,1,2,7 --bad-line 2:3:1
+// Behind a telemetry link:
+//   probesim --link /tmp/olvex-probe --telemetry 6
 
 #include "probesim/CommandEcho.h"
 #include "probesim/CommandLine.h"
 #include "probesim/FirmwareUpgrade.h"
 #include "probesim/ProbeSimulator.h"
+#include "probesim/TelemetryProbe.h"
 
 #include <csignal>
 #include <iostream>
@@ -37,7 +40,13 @@ int main(int argc, char **argv)
 
     probesim::ProbeSimulator simulator(commandLine->config);
     probesim::CastMemory casts(commandLine->casts);
-    casts.install(simulator);
+    if (commandLine->telemetryFormat) {
+        probesim::TelemetryConfig telemetry;
+        telemetry.format = *commandLine->telemetryFormat;
+        probesim::TelemetryProbe(telemetry).install(simulator);
+    } else {
+        casts.install(simulator);
+    }
     probesim::FirmwareUpgrade::install(simulator);
     if (!simulator.start(&error)) {
         std::cerr << "probesim: " << error << "\n";

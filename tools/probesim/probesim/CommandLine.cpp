@@ -164,6 +164,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             result.config.faults.silent = true;
             continue;
         }
+        if (arg == "--telemetry") {
+            const std::optional<long> format = i + 1 < args.size() ? parseNumber(args[++i]) : std::nullopt;
+            if (!format || (*format != 5 && *format != 6))
+                return fail("--telemetry needs the format, 5 or 6");
+            result.telemetryFormat = int(*format);
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto handler = valueSwitches().find(name);
@@ -206,6 +213,8 @@ std::string usageText()
            "                     --refuse LP:003 (every other line starting with two\n"
            "                     capital letters is acknowledged with \"ER 000\")\n"
            "  --show-commands    print every command line received, as received\n"
+           "  --telemetry FORMAT answer the telemetry test (format 5 or 6 binary data\n"
+           "                     after \"OL\") instead of the cast commands\n"
            "  --delay MS         wait MS milliseconds before every reply\n"
            "  --split N:MS       send replies in pieces of N bytes, MS milliseconds apart\n"
            "  --drop-every N     lose every Nth byte of each reply\n"

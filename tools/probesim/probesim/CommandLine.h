@@ -15,6 +15,9 @@ struct CommandLine {
     bool help = false;
     // Print every received command line on standard output (see CommandEcho).
     bool showCommands = false;
+    // Act as a probe behind a telemetry link, streaming binary real-time data
+    // in this format (5 or 6) after "OL"; replaces the cast commands.
+    std::optional<int> telemetryFormat;
 };
 
 // Reads the switches that follow the program name (see usageText()).

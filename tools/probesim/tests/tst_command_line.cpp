@@ -61,6 +61,17 @@ TEST(CommandLine, Help)
     EXPECT_TRUE(commandLine->help);
 }
 
+TEST(CommandLine, TelemetryTakesTheBinaryFormat)
+{
+    std::string error;
+    const std::optional<CommandLine> plain = parseCommandLine({}, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->telemetryFormat);
+    const std::optional<CommandLine> telemetry = parseCommandLine({"--telemetry", "5"}, &error);
+    ASSERT_TRUE(telemetry) << error;
+    EXPECT_EQ(telemetry->telemetryFormat, 5);
+}
+
 TEST(CommandLine, RejectsBadSwitches)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -79,6 +90,8 @@ TEST(CommandLine, RejectsBadSwitches)
         {"--drop-every", "x"},
         {"--stall-reading", "0"},
         {"--stall-reading", "2.5"},
+        {"--telemetry"},
+        {"--telemetry", "7"},
     };
     for (const auto &args : bad) {
         std::string error;
