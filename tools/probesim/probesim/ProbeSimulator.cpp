@@ -167,11 +167,9 @@ void ProbeSimulator::serve()
     bool writeBlocked = false;
     for (;;) {
         bool stopped = false;
-        std::chrono::milliseconds readStall {0};
         {
             std::lock_guard lock(mutex_);
             stopped = readingStopped_;
-            readStall = config_.faults.readStall;
         }
         const Clock::time_point now = Clock::now();
         const bool stalling = now < stallEnd_;
@@ -201,11 +199,13 @@ void ProbeSimulator::serve()
         // error here means the device itself is broken.
         const short events = fds[1].revents;
         if ((events & POLLIN) != 0) {
+            // stopReading() or setReadStall() may have come while poll() waited.
+            std::chrono::milliseconds readStall {0};
             {
-                // stopReading() may have come while poll() waited.
                 std::lock_guard lock(mutex_);
                 if (readingStopped_)
                     continue;
+                readStall = config_.faults.readStall;
             }
             const bool quietBefore = !lastInput_ || Clock::now() - *lastInput_ >= kReadStallQuiet;
             if (readStall > std::chrono::milliseconds::zero() && quietBefore) {
