@@ -58,6 +58,13 @@ void VtInputFilter::finish(unsigned char byte, std::string &out)
     reset();
 }
 
+void VtInputFilter::finishCsi(unsigned char finalByte, std::string &out)
+{
+    // REP repeats the last character, which no VT100 does; libvterm loops
+    // on it before any character was printed.
+    finish(finalByte == 'b' ? quint8(Cancel) : finalByte, out);
+}
+
 void VtInputFilter::step(unsigned char byte, std::string &out)
 {
     // These act alike in every state of libvterm's parser: ESC abandons what
@@ -113,7 +120,7 @@ void VtInputFilter::step(unsigned char byte, std::string &out)
             pass(byte, out);
             state_ = State::CsiIntermediates;
         } else if (isFinal(byte)) {
-            finish(byte == 'b' ? quint8(Cancel) : byte, out);
+            finishCsi(byte, out);
         } else if (byte >= 0x80) {
             // libvterm abandons the sequence on it; once cut, it is text again.
             out += char(byte);
@@ -127,7 +134,7 @@ void VtInputFilter::step(unsigned char byte, std::string &out)
         if (isIntermediate(byte)) {
             pass(byte, out);
         } else if (isFinal(byte)) {
-            finish(byte == 'b' ? quint8(Cancel) : byte, out);
+            finishCsi(byte, out);
         } else if (byte >= 0x80) {
             out += char(byte);
             reset();

@@ -53,6 +53,8 @@ private:
     void step(unsigned char byte, std::string &out);
     // Ends the sequence; `byte` reaches libvterm unless it was cut.
     void finish(unsigned char byte, std::string &out);
+    // Ends a CSI sequence on its final byte, with REP dropped.
+    void finishCsi(unsigned char finalByte, std::string &out);
     void pass(unsigned char byte, std::string &out) const;
 
     State state_ = State::Ground;

@@ -10,6 +10,7 @@
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 #include "testsupport/Accessibility.h"
+#include "testsupport/RecordingPortAccess.h"
 #include "testsupport/ScriptedFiles.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
@@ -45,16 +46,6 @@ QByteArray line(int cast, int ordinal)
 {
     return QByteArray::fromStdString(probesim::CastMemory::datasetText(cast, ordinal, Sensors));
 }
-
-// The main port as the window sees it; the terminal is a record of hand-overs.
-class SimulatorPort : public comms::PortAccess {
-public:
-    comms::ComPort &port() override { return port_; }
-    void setTerminalActive(bool active) override { terminal.push_back(active); }
-
-    comms::ComPort port_;
-    std::vector<bool> terminal;
-};
 
 class UploadWindow : public ::testing::Test {
 protected:
@@ -128,7 +119,7 @@ protected:
     QTemporaryDir dir;
     probesim::CastMemory memory;
     probesim::ProbeSimulator sim;
-    SimulatorPort access;
+    testsupport::RecordingPortAccess access;
     // The main window hears of a vanished port before the upload window (it
     // connects first) and tells the user in a modal box, which runs the
     // event loop for as long as the user takes to answer.

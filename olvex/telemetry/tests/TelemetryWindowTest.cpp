@@ -7,6 +7,7 @@
 #include "probesim/ProbeSimulator.h"
 #include "probesim/TelemetryProbe.h"
 #include "telemetry/TelemetrySession.h"
+#include "testsupport/RecordingPortAccess.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
@@ -20,15 +21,6 @@
 
 namespace olvex::telemetry {
 namespace {
-
-class SimulatorPort : public comms::PortAccess {
-public:
-    comms::ComPort &port() override { return port_; }
-    void setTerminalActive(bool active) override { terminal.push_back(active); }
-
-    comms::ComPort port_;
-    std::vector<bool> terminal;
-};
 
 // Time runs ten times faster; the probe streams 100 messages per (real)
 // second, that is 10 per scaled tick.
@@ -78,7 +70,7 @@ protected:
     QTemporaryDir dir;
     probesim::ProbeSimulator sim;
     std::unique_ptr<probesim::TelemetryProbe> probe;
-    SimulatorPort access;
+    testsupport::RecordingPortAccess access;
     testsupport::ScriptedMessages messages;
     std::unique_ptr<TTelemetry> window;
 };

@@ -1,0 +1,20 @@
+#pragma once
+// The main port as a window sees it in tests: a real ComPort (opened by the
+// test, on the simulator), and the terminal as the record of every hand-over.
+#include "comms/ComPort.h"
+#include "comms/PortAccess.h"
+
+#include <vector>
+
+namespace olvex::testsupport {
+
+class RecordingPortAccess : public comms::PortAccess {
+public:
+    comms::ComPort &port() override { return port_; }
+    void setTerminalActive(bool active) override { terminal.push_back(active); }
+
+    comms::ComPort port_;
+    std::vector<bool> terminal; // each setTerminalActive(), in order
+};
+
+} // namespace olvex::testsupport
