@@ -2,14 +2,13 @@
 #include "acquisition/Remote0.h"
 #include "acquisition/TimeSel0.h"
 #include "castupload/ElaboraCast.h"
-#include "common/Files.h"
+#include "common/DataLocations.h"
 #include "common/Messages.h"
 #include "probe/CurrentProbe.h"
 #include "probe/Deploy0.h"
 #include "probe/car0.h"
 #include "probe/mansel0.h"
 #include "shell/About0.h"
-#include "shell/DataFiles.h"
 #include "shell/FontDialog1.h"
 #include "shell/Olvex0.h"
 #include "shell/QtDialogs.h"
@@ -33,7 +32,8 @@ int main(int argc, char *argv[])
 
         probe::CURRENTPROBE CurrentProbe;
         shell::QtFileChooser files;
-        shell::MainFormServices services {messages, files, files::executableDirectory()};
+        const files::DataLocations &data = files::programDataLocations();
+        shell::MainFormServices services {messages, files, data};
 
         // Every window is created once, the main window first: its creation
         // reads the command line and the settings and opens the port. The
@@ -42,12 +42,10 @@ int main(int argc, char *argv[])
         shell::TOlvexMainForm mainForm(QApplication::arguments(), CurrentProbe, services);
         comms::PortAccess &portAccess = mainForm.portAccess();
         shell::ProgramWindows windows;
-        windows.referenceEditor =
-            new probe::TFormDeploy(messages, files, files::executableDirectory(), &mainForm);
-        windows.upgradeHint =
-            new probe::TCaronte(CurrentProbe, messages, files::executableDirectory(), &mainForm);
+        windows.referenceEditor = new probe::TFormDeploy(messages, files, data, &mainForm);
+        windows.upgradeHint = new probe::TCaronte(CurrentProbe, messages, data, &mainForm);
         windows.help =
-            new shell::THelpForm(messages, shell::helpFilePath(files::executableDirectory()), &mainForm);
+            new shell::THelpForm(messages, data.readablePath(QStringLiteral("Olvex.rtf")), &mainForm);
         windows.about = new shell::TAboutBox(&mainForm);
         windows.manualSelection = new probe::TManualSel(CurrentProbe, messages, &mainForm);
         windows.timeSelect =
@@ -56,7 +54,8 @@ int main(int argc, char *argv[])
         windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.castUpload =
             new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
-        windows.telemetry = telemetry::createTelemetryWindow(portAccess, messages, &mainForm);
+        windows.telemetry =
+            telemetry::createTelemetryWindow(portAccess, messages, data.writableDirectory(), &mainForm);
         windows.font = new shell::TTerminalFontDialog(mainForm.terminalView(), &mainForm);
         mainForm.setProgramWindows(windows);
 

@@ -94,9 +94,9 @@ QByteArray composeReferenceLine(const QList<QByteArray> &fields)
     return line + QByteArray::number(LineChecksum(line));
 }
 
-int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &directory)
+int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &referenceFile)
 {
-    QFile file(directory + QLatin1Char('/') + CodeReferenceFileName);
+    QFile file(referenceFile);
     if (!file.open(QIODevice::ReadOnly)) {
         messages::error(messages, QStringLiteral("CodeReference.txt missing. Contact QUORVEL SRL"));
         return -1;

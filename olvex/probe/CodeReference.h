@@ -43,12 +43,12 @@ QList<QByteArray> referenceLines(const QByteArray &contents);
 // then its checksum in decimal. Fields must hold no tab or line end.
 QByteArray composeReferenceLine(const QList<QByteArray> &fields);
 
-// Looks the probe's ProbeType and HwRevision up in `directory`/"CodeReference.txt":
+// Looks the probe's ProbeType and HwRevision up in `referenceFile`:
 // checks each line in file order, stores fields 2 to 14 of every line it
 // reads into `probe`, and stops at the first line whose type and revision
 // match. 0 on a match; -1 after showing why not (damaged line, a file
 // revision that is not a number, no matching line, file unreadable). After
 // a failure the reference fields of `probe` are not to be used.
-int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &directory);
+int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &referenceFile);
 
 } // namespace olvex::probe

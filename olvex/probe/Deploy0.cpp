@@ -55,8 +55,9 @@ constexpr FieldLook Looks[] = {
 
 } // namespace
 
-TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, QString programDirectory, QWidget *parent)
-    : QDialog(parent), messages_(messages), files_(files), programDirectory_(std::move(programDirectory))
+TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, files::DataLocations dataLocations,
+                         QWidget *parent)
+    : QDialog(parent), messages_(messages), files_(files), dataLocations_(std::move(dataLocations))
 {
     setObjectName(QStringLiteral("TFormDeploy"));
     setWindowTitle(QStringLiteral("Deploy CodeReference.txt"));
@@ -173,8 +174,8 @@ void TFormDeploy::showEvent(QShowEvent *event)
 
 QString TFormDeploy::chooseFirmwareFile()
 {
-    const std::optional<QString> chosen =
-        files_.chooseFileToOpen({QStringLiteral("Open"), FirmwareFilter, QString(), programDirectory_});
+    const std::optional<QString> chosen = files_.chooseFileToOpen(
+        {QStringLiteral("Open"), FirmwareFilter, QString(), dataLocations_.writableDirectory()});
     return chosen ? QFileInfo(*chosen).fileName() : QString();
 }
 
@@ -260,7 +261,7 @@ void TFormDeploy::ComboBox1Change(int index)
 
 void TFormDeploy::GetBufferButtClick()
 {
-    QFile file(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName);
+    QFile file(dataLocations_.readablePath(CodeReferenceFileName));
     if (!file.open(QIODevice::ReadOnly)) {
         messages::error(messages_, QStringLiteral("Cannot read file"));
         return;
@@ -276,7 +277,7 @@ void TFormDeploy::Button3Click()
     for (const QByteArray &line : buffer_)
         contents += line + "\r\n";
     // A new file replaces the old one whole: a failure leaves the old one intact.
-    if (!files::replaceFile(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName, contents)) {
+    if (!files::replaceFile(dataLocations_.writablePath(CodeReferenceFileName), contents)) {
         messages::error(messages_, QStringLiteral("Cannot write to file"));
         return;
     }

@@ -3,6 +3,8 @@
 // at a time in fifteen fields, keeps the lines in a buffer, takes a line back
 // to correct it, loads the buffer from the file and writes it over the file.
 // It never talks to the probe.
+#include "common/DataLocations.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -26,9 +28,10 @@ namespace olvex::probe {
 class TFormDeploy : public QDialog {
     Q_OBJECT
 public:
-    // "CodeReference.txt" and the firmware files are in `programDirectory`.
+    // "CodeReference.txt" and the firmware files are found in `dataLocations`;
+    // the editor writes "CodeReference.txt" to its writable directory.
     // `messages` and `files` must outlive the window.
-    TFormDeploy(MessageSink &messages, FileChooser &files, QString programDirectory,
+    TFormDeploy(MessageSink &messages, FileChooser &files, files::DataLocations dataLocations,
                 QWidget *parent = nullptr);
 
     // The buffer, one reference line per entry.
@@ -78,7 +81,7 @@ private:
 
     MessageSink &messages_;
     FileChooser &files_;
-    const QString programDirectory_;
+    const files::DataLocations dataLocations_;
     QList<QByteArray> buffer_;
     std::array<QLineEdit *, FieldCount> edits_ {};
     QPlainTextEdit *Memo1 = nullptr;

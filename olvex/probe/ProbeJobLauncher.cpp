@@ -37,7 +37,7 @@ void ProbeJobLauncher::launch(ProbeJob job)
                                        "Please wait until it has finished."));
         return;
     }
-    auto *thread = new TDetectProbe(job, probe_, link_, link_.replyState(), link_.programDirectory());
+    auto *thread = new TDetectProbe(job, probe_, link_, link_.replyState(), link_.dataLocations());
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     runningJob_ = thread;
     thread->start();

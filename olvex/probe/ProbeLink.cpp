@@ -7,10 +7,10 @@
 
 namespace olvex::probe {
 
-ProbeLink::ProbeLink(comms::ComPort &port, CURRENTPROBE &probe, MessageSink &messages, QString logDirectory,
-                     LinkPresenter &presenter, QObject *parent)
+ProbeLink::ProbeLink(comms::ComPort &port, CURRENTPROBE &probe, MessageSink &messages,
+                     files::DataLocations dataLocations, LinkPresenter &presenter, QObject *parent)
     : QObject(parent), port_(port), probe_(probe), messages_(messages),
-      logDirectory_(std::move(logDirectory)), presenter_(presenter), replyChannel_(port, replyState_)
+      dataLocations_(std::move(dataLocations)), presenter_(presenter), replyChannel_(port, replyState_)
 { }
 
 void ProbeLink::armReplyMatcher(const QByteArray &start, const QByteArray &end, bool include)
@@ -60,7 +60,9 @@ void ProbeLink::EndStandBy()
 
 void ProbeLink::startTrafficLog(const QString &fileName)
 {
-    runOnThreadOf(this, [&] { trafficlog::start(port_.trace(), logDirectory_, fileName, messages_); });
+    runOnThreadOf(this, [&] {
+        trafficlog::start(port_.trace(), dataLocations_.writableDirectory(), fileName, messages_);
+    });
 }
 
 void ProbeLink::stopTrafficLog()

@@ -8,6 +8,7 @@
 //
 // Lives on the window thread, like the port. Every JobHost call made from a
 // job's thread runs on the window thread and returns once it has run there.
+#include "common/DataLocations.h"
 #include "probe/JobHost.h"
 #include "probe/ProbeReplyChannel.h"
 #include "probe/ReplyState.h"
@@ -52,13 +53,14 @@ public:
 class ProbeLink : public QObject, public JobHost {
     Q_OBJECT
 public:
-    // Traffic logs go to `logDirectory`. All references must outlive the link.
-    ProbeLink(comms::ComPort &port, CURRENTPROBE &probe, MessageSink &messages, QString logDirectory,
-              LinkPresenter &presenter, QObject *parent = nullptr);
+    // Traffic logs go to the writable data directory. All references must
+    // outlive the link.
+    ProbeLink(comms::ComPort &port, CURRENTPROBE &probe, MessageSink &messages,
+              files::DataLocations dataLocations, LinkPresenter &presenter, QObject *parent = nullptr);
 
     comms::ComPort &port() { return port_; }
-    // Where the traffic logs go: the program's directory.
-    const QString &programDirectory() const { return logDirectory_; }
+    // Where the jobs find and write their files.
+    const files::DataLocations &dataLocations() const { return dataLocations_; }
     ReplyState &replyState() { return replyState_; }
     ProbeReplyChannel &replyChannel() { return replyChannel_; }
 
@@ -88,7 +90,7 @@ private:
     comms::ComPort &port_;
     CURRENTPROBE &probe_;
     MessageSink &messages_;
-    QString logDirectory_;
+    files::DataLocations dataLocations_;
     LinkPresenter &presenter_;
     ReplyState replyState_;
     ProbeReplyChannel replyChannel_;

@@ -29,9 +29,9 @@ bool reportFailure(ProbeDialogue &dialogue)
 } // namespace
 
 TDetectProbe::TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                           QString programDirectory, QObject *parent)
+                           files::DataLocations dataLocations, QObject *parent)
     : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies),
-      programDirectory_(std::move(programDirectory))
+      dataLocations_(std::move(dataLocations))
 { }
 
 void TDetectProbe::requestStop()
@@ -141,11 +141,12 @@ bool TDetectProbe::identify(ProbeDialogue &dialogue)
 bool TDetectProbe::upgradeNeeded(ProbeDialogue &dialogue)
 {
     MessageSink &messages = dialogue.messages();
-    if (!QFileInfo::exists(programDirectory_ + QLatin1Char('/') + CodeReferenceFileName)) {
+    const QString referenceFile = dataLocations_.readablePath(CodeReferenceFileName);
+    if (!QFileInfo::exists(referenceFile)) {
         messages::error(messages, QStringLiteral("CodeReference.txt missing. Contact QUORVEL SRL"));
         return false;
     }
-    if (ReferenceLookup(probe_, messages, programDirectory_) != 0)
+    if (ReferenceLookup(probe_, messages, referenceFile) != 0)
         return false;
 
     // The versions are compared as the probe and the reference file state

@@ -8,6 +8,7 @@
 // must keep running its event loop while the job runs. The launcher starts
 // the thread with start(); to have it free itself at its end, as the
 // program's launchers do, connect finished() to deleteLater().
+#include "common/DataLocations.h"
 #include "probe/JobInterruption.h"
 #include "probe/ProbeJob.h"
 
@@ -25,9 +26,9 @@ class TDetectProbe : public QThread {
     Q_OBJECT
 public:
     // All references must outlive the thread. "CodeReference.txt" is looked
-    // for in `programDirectory`.
+    // for in `dataLocations`.
     TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                 QString programDirectory, QObject *parent = nullptr);
+                 files::DataLocations dataLocations, QObject *parent = nullptr);
 
     // Any thread: makes the running job end at its next wait, without any
     // further message or window change. The reply timer and matcher may be
@@ -56,7 +57,7 @@ private:
     CURRENTPROBE &probe_;
     JobHost &host_;
     ReplyState &replies_;
-    const QString programDirectory_;
+    const files::DataLocations dataLocations_;
     StopRequest stop_;
 };
 

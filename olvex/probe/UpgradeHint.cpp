@@ -34,10 +34,10 @@ UpgradeHintTexts upgradeHintTexts(const CURRENTPROBE &probe)
 }
 
 std::variant<QString, FirmwareFileMissing> firmwareFileToSend(const CURRENTPROBE &probe,
-                                                              const QString &directory)
+                                                              const files::DataLocations &dataLocations)
 {
-    const auto pathOf = [&directory](const QByteArray &name) {
-        return directory + QLatin1Char('/') + fromCp1252(name);
+    const auto pathOf = [&dataLocations](const QByteArray &name) {
+        return dataLocations.readablePath(fromCp1252(name));
     };
     if (!QFileInfo(pathOf(probe.FileName())).isFile())
         return missing(probe.FileName());

@@ -1,6 +1,8 @@
 #pragma once
 // What the upgrade hint shows and which firmware file its upload button
 // sends, worked out from the probe record after a successful preparation.
+#include "common/DataLocations.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,7 +26,7 @@ struct UpgradeHintTexts {
 
 UpgradeHintTexts upgradeHintTexts(const CURRENTPROBE &probe);
 
-// The firmware file to send: its full path in `directory`, or the message
+// The firmware file to send: its full path as `dataLocations` finds it, or the message
 // ("Cannot find " + name + ". Contact QUORVEL SRL") when it is not there.
 // The complete-code file must be there whichever file is sent; the
 // application-code file must be there too when it is the one sent.
@@ -32,6 +34,6 @@ struct FirmwareFileMissing {
     QString message;
 };
 std::variant<QString, FirmwareFileMissing> firmwareFileToSend(const CURRENTPROBE &probe,
-                                                              const QString &directory);
+                                                              const files::DataLocations &dataLocations);
 
 } // namespace olvex::probe

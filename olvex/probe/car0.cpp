@@ -27,9 +27,9 @@ QLabel *label(const QString &text, const char *name, QWidget *parent, bool bold 
 
 } // namespace
 
-TCaronte::TCaronte(const CURRENTPROBE &probe, MessageSink &messages, QString programDirectory,
+TCaronte::TCaronte(const CURRENTPROBE &probe, MessageSink &messages, files::DataLocations dataLocations,
                    QWidget *parent)
-    : QDialog(parent), probe_(probe), messages_(messages), programDirectory_(std::move(programDirectory))
+    : QDialog(parent), probe_(probe), messages_(messages), dataLocations_(std::move(dataLocations))
 {
     setObjectName(QStringLiteral("TCaronte"));
     setWindowTitle(QStringLiteral("Hint"));
@@ -111,7 +111,7 @@ void TCaronte::Button1Click()
 {
     if (!messages::confirm(messages_, QStringLiteral("Did you completed successfully steps 1 and 2?")))
         return;
-    const auto file = firmwareFileToSend(probe_, programDirectory_);
+    const auto file = firmwareFileToSend(probe_, dataLocations_);
     if (const auto *missing = std::get_if<FirmwareFileMissing>(&file)) {
         messages::error(messages_, missing->message);
         return;

@@ -3,6 +3,8 @@
 // steps the user takes in the terminal, with the password, the firmware file,
 // its control codes and the upgrading command of the probe's reference line.
 // Not modal: the user types in the terminal while it stays in front.
+#include "common/DataLocations.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,9 +28,9 @@ public:
     // progress; it tells the user itself when the sending cannot start.
     using FirmwareSender = std::function<void(const QString &path)>;
 
-    // The firmware files are looked for in `programDirectory`. `probe` and
+    // The firmware files are looked for in `dataLocations`. `probe` and
     // `messages` must outlive the window.
-    TCaronte(const CURRENTPROBE &probe, MessageSink &messages, QString programDirectory,
+    TCaronte(const CURRENTPROBE &probe, MessageSink &messages, files::DataLocations dataLocations,
              QWidget *parent = nullptr);
 
     void setFirmwareSender(FirmwareSender sender) { sender_ = std::move(sender); }
@@ -45,7 +47,7 @@ private:
 
     const CURRENTPROBE &probe_;
     MessageSink &messages_;
-    const QString programDirectory_;
+    const files::DataLocations dataLocations_;
     FirmwareSender sender_;
     QLabel *LabelPassword = nullptr;
     QLabel *FileNameLabel = nullptr;

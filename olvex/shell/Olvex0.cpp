@@ -48,9 +48,9 @@ void execWindow(QDialog *window)
 TOlvexMainForm::TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe,
                                MainFormServices services, QWidget *parent)
     : QMainWindow(parent), CurrentProbe(currentProbe), messages_(services.messages), files_(services.files),
-      programDirectory_(services.programDirectory), ApdTerminal1(new terminal::TerminalView(this)),
+      dataLocations_(services.dataLocations), ApdTerminal1(new terminal::TerminalView(this)),
       portAccess_(ApdComPort1, *ApdTerminal1),
-      link_(ApdComPort1, currentProbe, messages_, programDirectory_, *this),
+      link_(ApdComPort1, currentProbe, messages_, dataLocations_, *this),
       launcher_(link_, currentProbe, messages_), ApdSLController1(ApdComPort1), commands_(*this)
 {
     setObjectName(QStringLiteral("OlvexMainForm"));
@@ -76,11 +76,6 @@ TOlvexMainForm::~TOlvexMainForm()
         ApdComPort1.flush();
         ApdComPort1.close();
     }
-}
-
-QString TOlvexMainForm::iniPath() const
-{
-    return programDirectory_ + QStringLiteral("/Olvex.ini");
 }
 
 // ---------------------------------------------------------------------------
@@ -182,7 +177,7 @@ void TOlvexMainForm::createStatusBar()
 // Creation steps: command line, settings file, flow control, port.
 void TOlvexMainForm::FormCreate(const QStringList &arguments)
 {
-    openDialogDirectory_ = programDirectory_;
+    openDialogDirectory_ = dataLocations_.writableDirectory();
     CurrentProbe.SetIdentified(0);
     comms::PortSettings settings = ApdComPort1.settings();
     settings.baudRate = 9600;
@@ -214,7 +209,7 @@ void TOlvexMainForm::applySettingsFile(CommandLineChoices given)
     current.portNumber = ApdComPort1.settings().portNumber;
     current.devicePath = ApdComPort1.settings().devicePath;
 
-    const IniFile ini(iniPath());
+    const IniFile ini(dataLocations_.settingsFile());
     if (!ini.unreadable().isEmpty())
         messages::warning(messages_, ini.unreadable());
     const SettingsReading reading = shell::readSettings(ini, current, given);
@@ -263,7 +258,7 @@ void TOlvexMainForm::writeSettings()
     settings.portFlowControl = ApdComPort1.flowState();
     settings.portSwControl = int(port.softwareFlow);
 
-    IniFile ini(iniPath());
+    IniFile ini(dataLocations_.settingsFile());
     // The user has been told at start-up that this file is left as it is.
     if (!ini.unreadable().isEmpty())
         return;
@@ -271,7 +266,8 @@ void TOlvexMainForm::writeSettings()
     QString error;
     if (!ini.save(&error))
         messages::error(messages_,
-                        QStringLiteral("Cannot write ") + iniPath() + QStringLiteral(": ") + error);
+                        QStringLiteral("Cannot write ") + dataLocations_.settingsFile() + QStringLiteral(": ")
+                            + error);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // log, port reset) is the ProbeLink, the jobs start through the
 // ProbeJobLauncher and the settings file is read and written by
 // OlvexSettings; the window shows what they do (it is the link's presenter).
+#include "common/DataLocations.h"
 #include "common/FileChooser.h"
 #include "common/Messages.h"
 #include "comms/ComPort.h"
@@ -59,7 +60,7 @@ struct ProgramWindows {
 struct MainFormServices {
     MessageSink &messages;
     FileChooser &files;
-    QString programDirectory; // "Olvex.ini" and the traffic logs live here
+    files::DataLocations dataLocations; // "Olvex.ini", the traffic logs and the reference file
 };
 
 class TOlvexMainForm : public QMainWindow, private probe::LinkPresenter {
@@ -82,7 +83,6 @@ public:
     terminal::TerminalView &terminalView() { return *ApdTerminal1; }
     bool isCapturing() const { return Capturing; }
     bool isJobRunning() const { return launcher_.isJobRunning(); }
-    QString iniPath() const;
 
     // Port control and status display.
     void TogglePort() { link_.TogglePort(); }
@@ -132,7 +132,7 @@ private:
     probe::CURRENTPROBE &CurrentProbe;
     MessageSink &messages_;
     FileChooser &files_;
-    QString programDirectory_;
+    const files::DataLocations dataLocations_;
     ProgramWindows windows_;
 
     comms::ComPort ApdComPort1;

@@ -1,6 +1,5 @@
 #include "telemetry/Telemetrytest.h"
 
-#include "common/Files.h"
 #include "common/Messages.h"
 #include "common/Text.h"
 #include "common/Timings.h"
@@ -396,9 +395,10 @@ void TTelemetry::ButtonTelemetryTestReportClick()
     refresh();
 }
 
-QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages, QWidget *parent)
+QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages,
+                               const QString &reportDirectory, QWidget *parent)
 {
-    return new TTelemetry(access, messages, files::executableDirectory(), parent);
+    return new TTelemetry(access, messages, reportDirectory, parent);
 }
 
 } // namespace olvex::telemetry

@@ -97,7 +97,9 @@ private:
     std::array<QLineEdit *, 12> rxBoxes_ {};
 };
 
-// Creates the telemetry window over the main port.
-QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages, QWidget *parent);
+// Creates the telemetry window over the main port; its report and dump go to
+// `reportDirectory`.
+QDialog *createTelemetryWindow(comms::PortAccess &access, MessageSink &messages,
+                               const QString &reportDirectory, QWidget *parent);
 
 } // namespace olvex::telemetry

@@ -31,8 +31,8 @@ void RecordingJobHost::FlagPresenter::showStandByInstructions()
 }
 
 RecordingJobHost::RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe, MessageSink &messages,
-                                   QString logDirectory)
-    : link_(port, probe, messages, std::move(logDirectory), presenter_)
+                                   const QString &logDirectory)
+    : link_(port, probe, messages, files::DataLocations::inOneDirectory(logDirectory), presenter_)
 { }
 
 void RecordingJobHost::record(const QString &text)

@@ -33,7 +33,7 @@ public:
     // Traffic logs go to `logDirectory`. All references must outlive the host,
     // and the thread that creates it must run an event loop while a job runs.
     RecordingJobHost(comms::ComPort &port, probe::CURRENTPROBE &probe, MessageSink &messages,
-                     QString logDirectory);
+                     const QString &logDirectory);
 
     probe::ProbeLink &link() { return link_; }
     probe::ReplyState &replyState() { return link_.replyState(); }

@@ -1,5 +1,6 @@
 #include "common/Files.h"
 #include "testsupport/TestFiles.h"
+#include "testsupport/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <future>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using olvex::files::fileInUse;
@@ -77,27 +74,6 @@ TEST(FileInUse, FilesThatAreNotPlainFilesAreRefusedWithoutBlocking)
     ::close(reader);
 }
 
-// Runs `step` in a child process that cannot create files in a read-only
-// directory. Root ignores directory permissions, so there the child gives
-// up root for an unprivileged user first. The child's exit status: 0 when
-// `step` succeeded, 1 when it failed, 77 when the user could not be changed.
-static int runWithoutPrivileges(const std::function<bool()> &step)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            const passwd *nobody = ::getpwnam("nobody");
-            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0
-                || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(77);
-        }
-        ::_exit(step() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
 TEST(ReplaceFile, WritesInPlaceWhereTheDirectoryRefusesNewFiles)
 {
     QTemporaryDir dir;
@@ -112,7 +88,7 @@ TEST(ReplaceFile, WritesInPlaceWhereTheDirectoryRefusesNewFiles)
     ASSERT_EQ(::chmod(QFile::encodeName(programDir).constData(), 0555), 0);
 
     const QByteArray settings = "[ComPort]\r\nBaudrate=115200\r\n";
-    const int status = runWithoutPrivileges([&] {
+    const int status = olvex::testsupport::runWithoutPrivileges([&] {
         QString error;
         const bool written = olvex::files::replaceFile(ini, settings, &error);
         if (!written)
@@ -120,7 +96,7 @@ TEST(ReplaceFile, WritesInPlaceWhereTheDirectoryRefusesNewFiles)
         return written;
     });
     ::chmod(QFile::encodeName(programDir).constData(), 0755);
-    if (status == 77)
+    if (status == olvex::testsupport::CannotDropPrivileges)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user";
 
     EXPECT_EQ(status, 0);

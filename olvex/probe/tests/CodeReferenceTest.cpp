@@ -111,7 +111,7 @@ protected:
         file.write(contents);
     }
 
-    int lookup() { return ReferenceLookup(probe, messages, directory.path()); }
+    int lookup() { return ReferenceLookup(probe, messages, directory.filePath(CodeReferenceFileName)); }
 
     QTemporaryDir directory;
     CURRENTPROBE probe;

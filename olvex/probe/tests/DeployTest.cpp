@@ -71,7 +71,7 @@ protected:
     QTemporaryDir directory;
     testsupport::ScriptedMessages messages;
     testsupport::ScriptedFiles files;
-    TFormDeploy editor {messages, files, directory.path()};
+    TFormDeploy editor {messages, files, olvex::files::DataLocations::inOneDirectory(directory.path())};
 };
 
 const QStringList Separate {"427", "5.0", "full.s19", "7.002", "87", "120",  "4410", "KLMNRAX427",
@@ -185,7 +185,7 @@ TEST_F(Deploy, WrittenFileIsWhatTheLookupReads)
     CURRENTPROBE probe;
     probe.SetProbeType(411);
     probe.SetHwRevision(5.0);
-    EXPECT_EQ(ReferenceLookup(probe, messages, directory.path()), 0);
+    EXPECT_EQ(ReferenceLookup(probe, messages, directory.filePath(CodeReferenceFileName)), 0);
     EXPECT_EQ(probe.PartialFileName(), "app.s19");
     EXPECT_DOUBLE_EQ(probe.FileRev(), 7.002);
 

@@ -47,7 +47,7 @@ protected:
     QTemporaryDir directory;
     CURRENTPROBE probe;
     testsupport::ScriptedMessages messages;
-    TCaronte hint {probe, messages, directory.path()};
+    TCaronte hint {probe, messages, files::DataLocations::inOneDirectory(directory.path())};
     std::vector<QString> sent;
 };
 

@@ -48,7 +48,8 @@ void ProbeJobTest::TearDown()
 
 bool ProbeJobTest::runJob(ProbeJob probeJob)
 {
-    TDetectProbe job(probeJob, probe, host, host.replyState(), logDirectory.path());
+    TDetectProbe job(probeJob, probe, host, host.replyState(),
+                     files::DataLocations::inOneDirectory(logDirectory.path()));
     if (runToEnd(job, Patience))
         return true;
     job.stopAndWait();

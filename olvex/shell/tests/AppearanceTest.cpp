@@ -1,7 +1,6 @@
 // The colour and font dialogs on a real terminal view, the help viewer on
 // files and the about box.
 #include "shell/About0.h"
-#include "shell/DataFiles.h"
 #include "shell/FontDialog1.h"
 #include "shell/RtfReader.h"
 #include "shell/colord0.h"
@@ -173,13 +172,15 @@ TEST_F(TerminalFixture, FontDialogOffersFixedPitchWithoutStylesAndOkKeepsTheScre
 
 class HelpViewer : public ::testing::Test {
 protected:
+    QString helpFile() const { return QDir(programDir.path()).filePath("Olvex.rtf"); }
+
     QTemporaryDir programDir;
     testsupport::ScriptedMessages messages;
 };
 
 TEST_F(HelpViewer, MissingFileIsReportedAndTheViewerStaysHidden)
 {
-    THelpForm help(messages, helpFilePath(programDir.path()));
+    THelpForm help(messages, helpFile());
     help.show();
     EXPECT_FALSE(help.isVisible());
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -196,7 +197,7 @@ TEST_F(HelpViewer, LoadsFromTheProgramDirectoryWhereverItStartsAndReloadsEachTim
     QTemporaryDir elsewhere;
     const QString before = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    THelpForm help(messages, helpFilePath(programDir.path()));
+    THelpForm help(messages, helpFile());
     help.show();
     QDir::setCurrent(before);
 

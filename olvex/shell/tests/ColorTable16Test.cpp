@@ -1,9 +1,4 @@
 #include "shell/ColorTable16.h"
-#include "shell/DataFiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,21 +23,4 @@ TEST(FindColorIndex, TerminalColoursMapThroughTheirIniNames)
     EXPECT_EQ(tableIndexOf(QColor(0, 0, 128)), 4);
     EXPECT_EQ(tableIndexOf(QColor(128, 128, 129)), -1);
     EXPECT_EQ(tableIndexOf(QColor()), -1);
-}
-
-TEST(HelpFilePath, PrefersTheProgramDirectoryThenTheInstalledData)
-{
-    QTemporaryDir prefix;
-    ASSERT_TRUE(prefix.isValid());
-    const QDir root(prefix.path());
-    ASSERT_TRUE(root.mkpath("bin") && root.mkpath("share/olvex"));
-    const QString program = root.filePath("bin");
-    const QString beside = root.filePath("bin/Olvex.rtf");
-    const QString installed = root.filePath("share/olvex/Olvex.rtf");
-
-    EXPECT_EQ(helpFilePath(program), beside) << "neither: the path a message names";
-    QFile(installed).open(QIODevice::WriteOnly);
-    EXPECT_EQ(helpFilePath(program), installed);
-    QFile(beside).open(QIODevice::WriteOnly);
-    EXPECT_EQ(helpFilePath(program), beside);
 }

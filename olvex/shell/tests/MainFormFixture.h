@@ -47,8 +47,10 @@ protected:
     std::unique_ptr<TOlvexMainForm> create(QStringList arguments)
     {
         arguments.prepend("olvex");
-        return std::make_unique<TOlvexMainForm>(arguments, currentProbe,
-                                                shell::MainFormServices {messages, files, dir.path()});
+        return std::make_unique<TOlvexMainForm>(
+            arguments, currentProbe,
+            shell::MainFormServices {messages, files,
+                                     olvex::files::DataLocations::inOneDirectory(dir.path())});
     }
 
     std::unique_ptr<TOlvexMainForm> createOnSimulator(QStringList arguments = {})
