@@ -211,6 +211,48 @@ TEST_F(PortVanishing, DuringAReceptionTest)
     EXPECT_EQ(sim.commandCount("SO"), 0u);
 }
 
+// After "Stop Rx Test" the window still takes the probe off line: a
+// vanishing port then ends that exchange without a word, and nothing of it
+// reaches the port once it is opened again.
+class PortVanishingAfterStop : public PortVanishing {
+protected:
+    void stopThenVanish(const std::function<bool()> &ready)
+    {
+        start();
+        sim.silence("VT");
+        click("ButtonStartRxTest");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditDecodedMsg").toInt() >= 10; }, 20000));
+        click("ButtonStopRxTest");
+        ASSERT_TRUE(testsupport::waitUntil(ready, 5000));
+        sim.vanish();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }, 3000));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        sim.clearLog();
+        access.port_.setDevicePath(QString::fromStdString(sim.devicePath()));
+        QString portError;
+        ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
+        QTest::qWait(1200); // more than two reply time-outs
+        EXPECT_TRUE(sim.receivedBytes().empty());
+        EXPECT_EQ(
+            messages.texts(),
+            (std::vector<QString> {"Telemetry Reception test aborted", "Telemetry Reception test aborted"}));
+        click("ButtonQuitTelemetry");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(access.terminal, (std::vector<bool> {false, true}));
+    }
+};
+
+TEST_F(PortVanishingAfterStop, BeforeTheProbeIsTakenOffLine)
+{
+    stopThenVanish([] { return true; });
+}
+
+TEST_F(PortVanishingAfterStop, WhileTheLastCommandWaitsForItsReply)
+{
+    stopThenVanish([&] { return sim.commandCount("VT") == 1; });
+}
+
 // The decoder's state after a block depends only on the bytes in the ring
 // and where the blocks end, and the block matcher hands over exactly one
 // message length at a time, each decoded before the next one is stored. So
