@@ -169,11 +169,12 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil(ready, 20000));
         sim.vanish();
         ASSERT_TRUE(shown(aborted, 3000));
-        EXPECT_FALSE(access.port_.isOpen());
         EXPECT_FALSE(window->session().testRunning());
         EXPECT_FALSE(window->session().binaryMode());
         const std::vector<QString> boxes = allBoxes();
+        reopen();
         QTest::qWait(800); // eight ticks, more than one reply time-out
+        EXPECT_TRUE(sim.receivedBytes().empty());
         EXPECT_EQ(allBoxes(), boxes);
         ASSERT_EQ(messages.texts(), std::vector<QString> {aborted});
         EXPECT_EQ(messages.shown().front().title, "Error");
@@ -185,6 +186,18 @@ protected:
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(access.terminal, (std::vector<bool> {false, true}));
         EXPECT_EQ(messages.texts().size(), 1u);
+    }
+
+    // The device comes back and the port is opened again, as the user would.
+    void reopen()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }, 3000));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        sim.clearLog();
+        access.port_.setDevicePath(QString::fromStdString(sim.devicePath()));
+        QString portError;
+        ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
     }
 
     std::vector<QString> allBoxes()
@@ -225,13 +238,7 @@ protected:
         click("ButtonStopRxTest");
         ASSERT_TRUE(testsupport::waitUntil(ready, 5000));
         sim.vanish();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }, 3000));
-        std::string error;
-        ASSERT_TRUE(sim.start(&error)) << error;
-        sim.clearLog();
-        access.port_.setDevicePath(QString::fromStdString(sim.devicePath()));
-        QString portError;
-        ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
+        reopen();
         QTest::qWait(1200); // more than two reply time-outs
         EXPECT_TRUE(sim.receivedBytes().empty());
         EXPECT_EQ(
