@@ -331,9 +331,13 @@ void TelemetrySession::pauseElapsed()
 
 void TelemetrySession::portLost()
 {
-    if (!testRunning() && loop_ == Loop::None)
+    if (!testRunning() && loop_ == Loop::None && !countdownArmed_)
         return;
+    const bool running = testRunning();
     const bool wasTx = loop_ == Loop::Tx || txRunning_;
+    // Whatever exchange is under way ends here, also the one that takes the
+    // probe off line after a test: a re-send would reach the port once it
+    // is opened again.
     countdownArmed_ = false;
     binaryMode_ = false;
     loop_ = Loop::None;
@@ -342,6 +346,8 @@ void TelemetrySession::portLost()
     emitKind(TelemetryEffect::Kind::DisableReply);
     emitKind(TelemetryEffect::Kind::DisableBlock);
     emitTimer(false);
+    if (!running)
+        return; // the test has ended and said so
     if (wasTx) {
         txStopRequested_ = true;
         txRunning_ = false;

@@ -1,6 +1,7 @@
 // The telemetry window on the simulated probe, through the real port layer.
 #include "telemetry/Telemetrytest.h"
 
+#include "MessageStream.h"
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "comms/PortAccess.h"
@@ -15,7 +16,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -155,23 +159,345 @@ TEST_P(TelemetryReception, TenMessagesPerTickWithoutLoss)
 INSTANTIATE_TEST_SUITE_P(Formats, TelemetryReception, ::testing::Values(5, 6),
                          [](const auto &testCase) { return "Format" + std::to_string(testCase.param); });
 
-TEST_F(TelemetryWindow, CorruptedChecksAreCountedAndResynchronised)
+class PortVanishing : public TelemetryWindow {
+protected:
+    // The probe's device disappears once `ready` holds; the test ends at
+    // once with one message, and stays ended: a loop still running would
+    // send again, count and time out within a few (scaled) seconds.
+    void vanishWhen(const std::function<bool()> &ready, const QString &aborted)
+    {
+        ASSERT_TRUE(testsupport::waitUntil(ready, 20000));
+        sim.vanish();
+        ASSERT_TRUE(shown(aborted, 3000));
+        EXPECT_FALSE(window->session().testRunning());
+        EXPECT_FALSE(window->session().binaryMode());
+        const std::vector<QString> boxes = allBoxes();
+        reopen();
+        QTest::qWait(800); // eight ticks, more than one reply time-out
+        EXPECT_TRUE(sim.receivedBytes().empty());
+        EXPECT_EQ(allBoxes(), boxes);
+        ASSERT_EQ(messages.texts(), std::vector<QString> {aborted});
+        EXPECT_EQ(messages.shown().front().title, "Error");
+        EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("ButtonStartTxTest"))->isEnabled());
+        EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("ButtonStartRxTest"))->isEnabled());
+        EXPECT_TRUE(
+            window->findChild<QPushButton *>(QStringLiteral("ButtonTelemetryTestReport"))->isEnabled());
+        click("ButtonQuitTelemetry");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(access.terminal, (std::vector<bool> {false, true}));
+        EXPECT_EQ(messages.texts().size(), 1u);
+    }
+
+    // The device comes back and the port is opened again, as the user would.
+    void reopen()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }, 3000));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        sim.clearLog();
+        access.port_.setDevicePath(QString::fromStdString(sim.devicePath()));
+        QString portError;
+        ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
+    }
+
+    std::vector<QString> allBoxes()
+    {
+        std::vector<QString> texts;
+        for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
+            texts.push_back(edit->text());
+        return texts;
+    }
+};
+
+TEST_F(PortVanishing, DuringATransmissionTest)
 {
-    probesim::TelemetryConfig config;
-    config.corruptEvery = 10;
-    start(config);
+    start();
+    click("ButtonStartTxTest");
+    vanishWhen([&] { return sim.commandCount("SN") == 1; }, "Telemetry Transmission Test aborted");
+}
+
+TEST_F(PortVanishing, DuringAReceptionTest)
+{
+    start();
     click("ButtonStartRxTest");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditDecodedMsg").toInt() >= 45; }, 20000));
+    vanishWhen([&] { return box("EditDecodedMsg").toInt() >= 10; }, "Telemetry Reception test aborted");
+    EXPECT_EQ(sim.commandCount("SO"), 0u);
+}
+
+// After "Stop Rx Test" the window still takes the probe off line: a
+// vanishing port then ends that exchange without a word, and nothing of it
+// reaches the port once it is opened again.
+class PortVanishingAfterStop : public PortVanishing {
+protected:
+    void stopThenVanish(const std::function<bool()> &ready)
+    {
+        start();
+        sim.silence("VT");
+        click("ButtonStartRxTest");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditDecodedMsg").toInt() >= 10; }, 20000));
+        click("ButtonStopRxTest");
+        ASSERT_TRUE(testsupport::waitUntil(ready, 5000));
+        sim.vanish();
+        reopen();
+        QTest::qWait(1200); // more than two reply time-outs
+        EXPECT_TRUE(sim.receivedBytes().empty());
+        EXPECT_EQ(
+            messages.texts(),
+            (std::vector<QString> {"Telemetry Reception test aborted", "Telemetry Reception test aborted"}));
+        click("ButtonQuitTelemetry");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(access.terminal, (std::vector<bool> {false, true}));
+    }
+};
+
+TEST_F(PortVanishingAfterStop, BeforeTheProbeIsTakenOffLine)
+{
+    stopThenVanish([] { return true; });
+}
+
+TEST_F(PortVanishingAfterStop, WhileTheLastCommandWaitsForItsReply)
+{
+    stopThenVanish([&] { return sim.commandCount("VT") == 1; });
+}
+
+// The decoder's state after a block depends only on the bytes in the ring
+// and where the blocks end, and the block matcher hands over exactly one
+// message length at a time, each decoded before the next one is stored. So
+// the window's counters are predicted exactly by the bytes it stored, handed
+// to a decoder of their own in the same blocks.
+RxCounters replayInBlocks(const RxDecoder &window)
+{
+    RxDecoder replay;
+    replay.startTest();
+    replay.setMessageFormat(window.format(), window.messageLength());
+    replay.startBinaryPhase();
+    const int length = window.messageLength();
+    const auto *ring = reinterpret_cast<const char *>(window.ring().data());
+    for (int at = 0; at + length <= window.writeIndex(); at += length) {
+        replay.blockReceived(ring + at, length);
+        test::decodeUntilIdle(replay);
+    }
+    return replay.counters();
+}
+
+// The same bytes in one delivery, as if the link had delivered them at once.
+RxCounters decodeInOneDelivery(const RxDecoder &window)
+{
+    RxDecoder once;
+    once.startTest();
+    once.setMessageFormat(window.format(), window.messageLength());
+    once.startBinaryPhase();
+    once.blockReceived(reinterpret_cast<const char *>(window.ring().data()), window.writeIndex());
+    test::decodeUntilIdle(once);
+    return once.counters();
+}
+
+// Sizes of the messages the probe streams, in order.
+std::vector<int> messageSizes(const probesim::TelemetryConfig &config, int length, int count)
+{
+    std::vector<int> sizes;
+    for (int n = 1; n <= count; ++n)
+        sizes.push_back(config.dropByteEvery > 0 && n % config.dropByteEvery == 0 ? length - 1 : length);
+    return sizes;
+}
+
+class TelemetryFaults : public TelemetryWindow {
+protected:
+    // Runs a reception test until `decoded` messages are decoded and stops it.
+    void receive(const probesim::TelemetryConfig &faults, int decoded,
+                 const std::function<void()> &beforeStop = {})
+    {
+        config = faults;
+        start(faults);
+        click("ButtonStartRxTest");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditDecodedMsg").toInt() >= decoded; }, 20000));
+        if (beforeStop)
+            beforeStop();
+        click("ButtonStopRxTest");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("VT") == 1; }, 5000));
+    }
+
+    // Every byte the probe streamed up to the window's write position reached
+    // the ring, in order, and the counters are those the stored bytes predict.
+    void expectStoredAsStreamed()
+    {
+        const RxDecoder &rx = window->session().rx();
+        const int length = rx.messageLength();
+        std::string sent;
+        for (const probesim::TimedByte &b : sim.sentBytes())
+            sent += char(b.value);
+        const std::string lastCa = "CA 4 0 1 9 0\r\n\r\nER 000\r\n"; // then the stream
+        const std::size_t stream = sent.find(lastCa);
+        ASSERT_NE(stream, std::string::npos);
+        ASSERT_EQ(rx.writeIndex() % length, 0);
+        ASSERT_LT(rx.writeIndex(), RingSize);
+        const std::string stored(reinterpret_cast<const char *>(rx.ring().data()),
+                                 std::size_t(rx.writeIndex()));
+        EXPECT_EQ(stored, sent.substr(stream + lastCa.size(), stored.size()));
+
+        const RxCounters &c = rx.counters();
+        const RxCounters r = replayInBlocks(rx);
+        EXPECT_EQ(c.bytes, rx.writeIndex());
+        EXPECT_EQ(c.messages, rx.writeIndex() / length);
+        EXPECT_EQ(c.decoded, r.decoded);
+        EXPECT_EQ(c.checksumErrors, r.checksumErrors);
+        EXPECT_EQ(c.syncErrors, r.syncErrors);
+        EXPECT_EQ(c.timeouts, r.timeouts);
+        EXPECT_EQ(c.messageTimeStamp, r.messageTimeStamp);
+    }
+
+    // Messages wholly in the ring, and the last one's end.
+    std::pair<int, int> wholeMessages()
+    {
+        const RxDecoder &rx = window->session().rx();
+        int whole = 0;
+        int end = 0;
+        for (const int size : messageSizes(config, rx.messageLength(), 2000)) {
+            if (end + size > rx.writeIndex())
+                break;
+            end += size;
+            ++whole;
+        }
+        return {whole, end};
+    }
+
+    const RxCounters &counters() { return window->session().rx().counters(); }
+
+    probesim::TelemetryConfig config;
+};
+
+TEST_F(TelemetryFaults, CorruptedChecks)
+{
+    probesim::TelemetryConfig faults;
+    faults.corruptEvery = 10;
+    receive(faults, 45);
+    expectStoredAsStreamed();
+    // Each corrupted message is one check error where it starts; the slide
+    // over its bytes (a channel byte that looks like the expected number
+    // fails its check as well) ends in one sync error once the next message
+    // is whole, and the search finds that message at once.
+    const auto [whole, end] = wholeMessages();
+    const int corrupted = whole / 10;
+    const RxCounters &c = counters();
+    EXPECT_EQ(c.decoded, whole - corrupted);
+    EXPECT_EQ(c.syncErrors, corrupted - (whole % 10 == 0 ? 1 : 0));
+    EXPECT_GE(c.checksumErrors, corrupted);
+    EXPECT_EQ(c.timeouts, 0);
+}
+
+TEST_F(TelemetryFaults, SequenceGap)
+{
+    probesim::TelemetryConfig faults;
+    faults.sequenceGapAt = 20;
+    receive(faults, 30);
+    expectStoredAsStreamed();
+    // Message 21 comes with a number one too high. The slide that starts on
+    // it reaches its sync error only when message 22 is whole, and the search
+    // starts one byte into message 21: message 21 is lost, 22 is decoded.
+    const auto [whole, end] = wholeMessages();
+    ASSERT_GE(whole, 22);
+    const RxCounters &c = counters();
+    EXPECT_EQ(c.decoded, whole - 1);
+    EXPECT_EQ(c.syncErrors, 1);
+    EXPECT_LT(c.checksumErrors, window->session().rx().messageLength())
+        << "only bytes of message 21 can be taken for a start";
+    EXPECT_EQ(c.timeouts, 0);
+}
+
+TEST_F(TelemetryFaults, FirstMessageIsNot47)
+{
+    probesim::TelemetryConfig faults;
+    faults.firstSequence = 120;
+    // A tick after the first decoded message, for the quality figure.
+    receive(faults, 2, [&] {
+        const int elapsed = box("EditRxElapsedTime").toInt();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditRxElapsedTime").toInt() > elapsed; }, 5000));
+    });
+    expectStoredAsStreamed();
+    // Nothing is decoded before the 56th message (120 ... 127, 0 ... 46 come
+    // first); the misses before the first decoded message are cleared.
+    const auto [whole, end] = wholeMessages();
+    const RxCounters &c = counters();
+    EXPECT_EQ(c.decoded, whole - 55);
+    EXPECT_EQ(c.syncErrors, 0);
+    EXPECT_EQ(c.checksumErrors, 0);
+    EXPECT_EQ(c.timeouts, 0);
+    EXPECT_EQ(c.quality, 100);
+}
+
+TEST_F(TelemetryFaults, DroppedBytes)
+{
+    probesim::TelemetryConfig faults;
+    faults.dropByteEvery = 10;
+    faults.format = 5;
+    receive(faults, 45);
+    expectStoredAsStreamed();
+    // A short message fails its check (its last byte is the next message's
+    // first); the slide reaches its sync error one byte after the next
+    // message is whole, so the search always finds that message: one message
+    // lost per dropped byte. Only the last short message may still wait for
+    // that byte when the test stops.
+    const auto [whole, end] = wholeMessages();
+    const int shortOnes = whole / 10;
+    // The message after the last short one is whole but nothing follows it.
+    const bool successorWaits = whole == shortOnes * 10 + 1 && window->session().rx().writeIndex() == end;
+    const bool lastShortOpen = whole == shortOnes * 10 || successorWaits;
+    const RxCounters &c = counters();
+    EXPECT_EQ(c.decoded, whole - shortOnes - (successorWaits ? 1 : 0));
+    EXPECT_EQ(c.syncErrors, shortOnes - (lastShortOpen ? 1 : 0));
+    EXPECT_GE(c.checksumErrors, shortOnes);
+    EXPECT_EQ(c.timeouts, 0);
+}
+
+TEST_F(TelemetryFaults, PendingSearchLosesOneMoreMessageThanOneDelivery)
+{
+    probesim::TelemetryConfig faults;
+    faults.corruptEvery = 10;
+    faults.dropByteEvery = 11;
+    receive(faults, 30);
+    expectStoredAsStreamed();
+    // Message 10 is corrupted and 11 is short: when the slide over 10 ends,
+    // message 12 is not yet whole, so the search stays pending; the next
+    // pass finds 12 and steps one byte past it (12 is lost), the pass after
+    // counts one more sync error and finds 13. With all bytes at once the
+    // search finds 12 straight away.
+    const auto [whole, end] = wholeMessages();
+    ASSERT_GE(whole, 14);
+    ASSERT_LT(whole, 99) << "messages 99 and 100 would make a second pending search";
+    const RxCounters &c = counters();
+    const RxCounters once = decodeInOneDelivery(window->session().rx());
+    EXPECT_EQ(c.decoded, once.decoded - 1);
+    EXPECT_EQ(c.syncErrors, once.syncErrors + 1);
+}
+
+TEST_F(TelemetryFaults, SilentLinkShowsNoData)
+{
+    probesim::TelemetryConfig faults;
+    faults.silentLink = true;
+    start(faults);
+    click("ButtonStartRxTest");
+    const auto answer = [&] {
+        return window->findChild<QStatusBar *>(QStringLiteral("StatusBarProbeAnswerMessage"))
+            ->currentMessage();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return answer() == "PROBE CMD[OL] PROBE ANSWER: Binary RealTime Data Format 6"; }, 20000));
+    // The first no-data check comes three seconds into the binary phase; a
+    // link that delivers nothing produces no time-out.
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return answer() == "PROBE CMD[OL] PROBE ANSWER: No Data"; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return box("EditRxElapsedTime").toInt() >= 5; }, 2000));
+    EXPECT_EQ(box("EditRxNRxMsg"), "0");
+    EXPECT_EQ(box("EditDecodedMsg"), "0");
+    EXPECT_EQ(box("EditRxNRxError"), "0");
+    EXPECT_EQ(box("EditRxTransferRate"), "0");
+    EXPECT_EQ(box("EditRxPercentage"), "0");
+    EXPECT_TRUE(messages.texts().empty());
     click("ButtonStopRxTest");
-    const RxCounters &c = window->session().rx().counters();
-    // Every tenth message fails its check; the decoder slides over it (a
-    // channel byte that looks like the expected number fails its check too),
-    // counts one sync error, or two when the search ran before the next
-    // message was whole, and the search finds the next message.
-    EXPECT_GE(c.syncErrors, 3);
-    EXPECT_GE(c.checksumErrors, c.syncErrors / 2);
-    EXPECT_GE(c.decoded, c.messages - 2 * c.syncErrors - 1);
-    EXPECT_LT(c.quality, 100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("VT") == 1; }, 5000));
+    EXPECT_EQ(
+        messages.texts(),
+        (std::vector<QString> {"Telemetry Reception test aborted", "Telemetry Reception test aborted"}));
 }
 
 } // namespace
