@@ -222,6 +222,11 @@ void TTelemetry::runEffect(const TelemetryEffect &effect)
     using Kind = TelemetryEffect::Kind;
     switch (effect.kind) {
     case Kind::Write:
+        // What a pause held back arrived before this command left, so it
+        // cannot be its answer: after "SO" the probe's last binary messages
+        // are still coming in, and an "ER" inside them would pass for the
+        // answer to "VT".
+        held_.clear();
         access_.port().write(effect.bytes);
         break;
     case Kind::ArmReply:

@@ -61,6 +61,11 @@ protected:
     void click(const char *name) { window->findChild<QPushButton *>(QLatin1String(name))->click(); }
     QString box(const char *name) { return window->findChild<QLineEdit *>(QLatin1String(name))->text(); }
     bool ticked(const char *name) { return window->findChild<QCheckBox *>(QLatin1String(name))->isChecked(); }
+    QString answer()
+    {
+        return window->findChild<QStatusBar *>(QStringLiteral("StatusBarProbeAnswerMessage"))
+            ->currentMessage();
+    }
     bool shown(const QString &text, int timeoutMs = 20000)
     {
         return testsupport::waitUntil(
@@ -151,6 +156,11 @@ TEST_P(TelemetryReception, TenMessagesPerTickWithoutLoss)
     click("ButtonStopRxTest");
     ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("VT") == 1; }, 5000));
     EXPECT_EQ(sim.commandCount("SO"), 1u);
+    // The VT answer is the probe's, not stream bytes that arrived before VT
+    // was sent and happen to hold "ER".
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return answer() == "PROBE CMD[VT\n] PROBE ANSWER: ER 000"; }, 5000))
+        << answer().toStdString();
     EXPECT_EQ(
         messages.texts(),
         (std::vector<QString> {"Telemetry Reception test aborted", "Telemetry Reception test aborted"}));
@@ -476,10 +486,6 @@ TEST_F(TelemetryFaults, SilentLinkShowsNoData)
     faults.silentLink = true;
     start(faults);
     click("ButtonStartRxTest");
-    const auto answer = [&] {
-        return window->findChild<QStatusBar *>(QStringLiteral("StatusBarProbeAnswerMessage"))
-            ->currentMessage();
-    };
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return answer() == "PROBE CMD[OL] PROBE ANSWER: Binary RealTime Data Format 6"; }, 20000));
     // The first no-data check comes three seconds into the binary phase; a
