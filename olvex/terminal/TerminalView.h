@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 
 namespace olvex::terminal {
@@ -99,6 +100,9 @@ private:
     void followCursor();
     void blinkCursor();
     void updateCell(int row, int column);
+    // Moves the pixels of page rows [top, bottom) up by `up` rows (down when
+    // negative); Qt repaints what the move uncovers.
+    void scrollPixels(int top, int bottom, int up);
     void updateMetrics();
     void updateScrollBars();
     QRect cellsToPixels(const QRect &cells) const;
@@ -112,6 +116,11 @@ private:
     bool active_ = true;
 
     QFont font_;
+    // font_ with each combination of the font attributes (Bold, Underline,
+    // Italic, Strike) added.
+    std::array<QFont, 64> fonts_;
+    // Reused by paintRow() so that drawing allocates nothing.
+    QString runText_;
     QColor textColor_ {Qt::white};
     QColor backgroundColor_ {Qt::black};
     qreal cellWidth_ = 1;
@@ -123,6 +132,7 @@ private:
     bool cursorOn_ = true;
     int paintedCursorRow_ = 0;
     int paintedCursorColumn_ = 0;
+    bool paintedCursorVisible_ = true;
 };
 
 } // namespace olvex::terminal
