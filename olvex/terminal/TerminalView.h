@@ -6,8 +6,10 @@
 //
 // Received bytes are emulated at once, but the window repaints only what
 // changed, at most once per repaint interval, so a continuous stream costs
-// little. When new data arrives the view scrolls to keep the cursor in sight.
-// Nothing typed is echoed locally.
+// little: lines that scrolled are moved as pixels and only the lines they
+// uncovered are drawn, and the cursor is drawn again only where it was and
+// is when it moved. When new data arrives the view scrolls to keep the
+// cursor in sight. Nothing typed is echoed locally.
 #include "terminal/CaptureFile.h"
 #include "terminal/VtSelection.h"
 
