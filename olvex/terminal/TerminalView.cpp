@@ -385,14 +385,14 @@ void TerminalView::paintEvent(QPaintEvent *event)
 void TerminalView::paintRow(QPainter &painter, int row, int firstColumn, int endColumn)
 {
     const bool cursorShown = cursorOn_ && emulator_->isCursorVisible() && row == paintedCursorRow_;
-    const bool selectionOnRow = !selection_.isEmpty();
+    const bool anySelection = !selection_.isEmpty();
     const QRgb text = textColor_.rgb();
     const QRgb background = backgroundColor_.rgb();
     const auto lookOf = [&](int column, const VtCell &cell) {
         QRgb foregroundOf = cell.pen.foreground == DefaultColor ? text : (0xFF000000u | cell.pen.foreground);
         QRgb backgroundOf =
             cell.pen.background == DefaultColor ? background : (0xFF000000u | cell.pen.background);
-        const bool selected = selectionOnRow && selection_.contains(row, column);
+        const bool selected = anySelection && selection_.contains(row, column);
         const bool inverted = (bool(cell.pen.attributes & Reverse) != selected)
             != (cursorShown && column == paintedCursorColumn_);
         if (inverted)
