@@ -247,17 +247,50 @@ void TerminalView::resizeEvent(QResizeEvent *event)
 
 void TerminalView::showChanges()
 {
-    const QRect damage = emulator_->takeDamage();
+    const VtDamage changes = emulator_->takeChanges();
+    const QPoint viewBefore(horizontalScrollBar()->value(), verticalScrollBar()->value());
     followCursor();
-    if (!damage.isEmpty())
-        viewport()->update(cellsToPixels(damage));
-    updateCell(paintedCursorRow_, paintedCursorColumn_);
-    paintedCursorRow_ = emulator_->cursorRow();
-    paintedCursorColumn_ = emulator_->cursorColumn();
+    const bool viewMoved = viewBefore != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+
+    QRect changed = changes.cells;
+    int oldCursorRow = paintedCursorRow_;
+    if (changes.scrolledUp != 0) {
+        // Moving the pixels of the scrolled lines leaves only the lines they
+        // uncovered to draw. A moved view or a selection, which stays where
+        // it is on the page, is simply drawn again.
+        if (viewMoved || !selection_.isEmpty()) {
+            changed = changes.all(VtEmulator::Columns);
+        } else {
+            scrollPixels(changes.scrollTop, changes.scrollBottom, changes.scrolledUp);
+            if (oldCursorRow >= changes.scrollTop && oldCursorRow < changes.scrollBottom)
+                oldCursorRow -= changes.scrolledUp;
+        }
+    }
+    if (!changed.isEmpty() && !viewMoved)
+        viewport()->update(cellsToPixels(changed));
+
+    const int cursorRow = emulator_->cursorRow();
+    const int cursorColumn = emulator_->cursorColumn();
+    const bool cursorMoved = oldCursorRow != paintedCursorRow_ || cursorRow != paintedCursorRow_
+        || cursorColumn != paintedCursorColumn_;
+    if (cursorMoved || !cursorOn_ || paintedCursorVisible_ != emulator_->isCursorVisible()) {
+        paintedCursorVisible_ = emulator_->isCursorVisible();
+        updateCell(oldCursorRow, paintedCursorColumn_);
+        paintedCursorRow_ = cursorRow;
+        paintedCursorColumn_ = cursorColumn;
+        updateCell(paintedCursorRow_, paintedCursorColumn_);
+    }
     // A full blink phase after every change, so the cursor stays in sight while data flows.
     cursorOn_ = true;
     blinkTimer_.start();
-    updateCell(paintedCursorRow_, paintedCursorColumn_);
+}
+
+void TerminalView::scrollPixels(int top, int bottom, int up)
+{
+    const QRect rows = cellsToPixels(QRect(0, top, 1, bottom - top));
+    const QRect area = QRect(0, rows.top(), viewport()->width(), rows.height()) & viewport()->rect();
+    if (!area.isEmpty())
+        viewport()->scroll(0, -up * cellHeight_, area);
 }
 
 void TerminalView::followCursor()
@@ -283,11 +316,22 @@ void TerminalView::blinkCursor()
 
 void TerminalView::updateCell(int row, int column)
 {
-    viewport()->update(cellsToPixels(QRect(column, row, 1, 1)));
+    if (row >= 0 && row < VtEmulator::Rows)
+        viewport()->update(cellsToPixels(QRect(column, row, 1, 1)));
 }
 
 void TerminalView::updateMetrics()
 {
+    for (int attributes = 0; attributes <= fontAttributeMask; ++attributes) {
+        if ((attributes & ~fontAttributeMask) != 0)
+            continue;
+        QFont font = font_;
+        font.setBold(font_.bold() || (attributes & Bold));
+        font.setItalic(font_.italic() || (attributes & Italic));
+        font.setUnderline(font_.underline() || (attributes & Underline));
+        font.setStrikeOut(font_.strikeOut() || (attributes & Strike));
+        fonts_[attributes] = font;
+    }
     const QFontMetricsF metrics(font_, viewport());
     cellWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(u'M'));
     cellHeight_ = std::max(1, int(std::ceil(metrics.height())));
@@ -341,46 +385,60 @@ void TerminalView::paintEvent(QPaintEvent *event)
 void TerminalView::paintRow(QPainter &painter, int row, int firstColumn, int endColumn)
 {
     const bool cursorShown = cursorOn_ && emulator_->isCursorVisible() && row == paintedCursorRow_;
-    const auto lookOf = [&](int column) {
-        const VtCell &cell = emulator_->cell(row, column);
-        QRgb foreground =
-            cell.pen.foreground == DefaultColor ? textColor_.rgb() : (0xFF000000u | cell.pen.foreground);
-        QRgb background = cell.pen.background == DefaultColor ? backgroundColor_.rgb()
-                                                              : (0xFF000000u | cell.pen.background);
-        const bool inverted = (bool(cell.pen.attributes & Reverse) != selection_.contains(row, column))
+    const bool anySelection = !selection_.isEmpty();
+    const QRgb text = textColor_.rgb();
+    const QRgb background = backgroundColor_.rgb();
+    const auto lookOf = [&](int column, const VtCell &cell) {
+        QRgb foregroundOf = cell.pen.foreground == DefaultColor ? text : (0xFF000000u | cell.pen.foreground);
+        QRgb backgroundOf =
+            cell.pen.background == DefaultColor ? background : (0xFF000000u | cell.pen.background);
+        const bool selected = anySelection && selection_.contains(row, column);
+        const bool inverted = (bool(cell.pen.attributes & Reverse) != selected)
             != (cursorShown && column == paintedCursorColumn_);
         if (inverted)
-            std::swap(foreground, background);
-        return CellLook {foreground, background, quint8(cell.pen.attributes & fontAttributeMask)};
+            std::swap(foregroundOf, backgroundOf);
+        return CellLook {foregroundOf, backgroundOf, quint8(cell.pen.attributes & fontAttributeMask)};
     };
 
     const int y = (row - verticalScrollBar()->value()) * cellHeight_;
     const int scrolledColumns = horizontalScrollBar()->value();
-    for (int column = firstColumn; column < endColumn;) {
-        const CellLook look = lookOf(column);
-        QString text;
+    int column = firstColumn;
+    if (column >= endColumn)
+        return;
+    CellLook look = lookOf(column, emulator_->cell(row, column));
+    while (column < endColumn) {
+        // One run of cells that look alike; its text without trailing blanks.
+        runText_.resize(0);
         int end = column;
-        for (; end < endColumn && lookOf(end) == look; ++end) {
-            const char16_t character = emulator_->cell(row, end).character;
-            text.append(character ? QChar(character) : QChar(u' '));
+        CellLook next = look;
+        for (; end < endColumn; ++end) {
+            const VtCell &cell = emulator_->cell(row, end);
+            if (end > column) {
+                next = lookOf(end, cell);
+                if (!(next == look))
+                    break;
+            }
+            if (cell.character != 0 && cell.character != u' ') {
+                runText_.resize(end - column, QChar(u' '));
+                runText_.append(QChar(cell.character));
+            }
         }
 
         const int left = int(std::round((column - scrolledColumns) * cellWidth_));
-        const int right = int(std::round((end - scrolledColumns) * cellWidth_));
-        if (look.background != backgroundColor_.rgb())
+        if (look.background != background) {
+            const int right = int(std::round((end - scrolledColumns) * cellWidth_));
             painter.fillRect(QRect(left, y, right - left, cellHeight_), QColor::fromRgb(look.background));
+        }
         const bool lined = look.fontAttributes & (Underline | Strike);
-        if (lined || !text.trimmed().isEmpty()) {
-            QFont font = font_;
-            font.setBold(font_.bold() || (look.fontAttributes & Bold));
-            font.setItalic(font_.italic() || (look.fontAttributes & Italic));
-            font.setUnderline(font_.underline() || (look.fontAttributes & Underline));
-            font.setStrikeOut(font_.strikeOut() || (look.fontAttributes & Strike));
-            painter.setFont(font);
+        if (lined)
+            runText_.resize(end - column, QChar(u' '));
+        if (!runText_.isEmpty()) {
+            painter.setFont(fonts_[look.fontAttributes]);
             painter.setPen(QColor::fromRgb(look.foreground));
-            painter.drawText(QPointF(left, y + ascent_), text);
+            painter.drawText(QPointF(left, y + ascent_), runText_);
         }
         column = end;
+        look = next;
     }
 }
 

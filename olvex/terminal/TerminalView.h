@@ -6,8 +6,10 @@
 //
 // Received bytes are emulated at once, but the window repaints only what
 // changed, at most once per repaint interval, so a continuous stream costs
-// little. When new data arrives the view scrolls to keep the cursor in sight.
-// Nothing typed is echoed locally.
+// little: lines that scrolled are moved as pixels and only the lines they
+// uncovered are drawn, and the cursor is drawn again only where it was and
+// is when it moved. When new data arrives the view scrolls to keep the
+// cursor in sight. Nothing typed is echoed locally.
 #include "terminal/CaptureFile.h"
 #include "terminal/VtSelection.h"
 
@@ -16,6 +18,7 @@
 #include <QFont>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 
 namespace olvex::terminal {
@@ -99,6 +102,9 @@ private:
     void followCursor();
     void blinkCursor();
     void updateCell(int row, int column);
+    // Moves the pixels of page rows [top, bottom) up by `up` rows (down when
+    // negative); Qt repaints what the move uncovers.
+    void scrollPixels(int top, int bottom, int up);
     void updateMetrics();
     void updateScrollBars();
     QRect cellsToPixels(const QRect &cells) const;
@@ -112,6 +118,11 @@ private:
     bool active_ = true;
 
     QFont font_;
+    // font_ with each combination of the font attributes (Bold, Underline,
+    // Italic, Strike) added.
+    std::array<QFont, 64> fonts_;
+    // Reused by paintRow() so that drawing allocates nothing.
+    QString runText_;
     QColor textColor_ {Qt::white};
     QColor backgroundColor_ {Qt::black};
     qreal cellWidth_ = 1;
@@ -123,6 +134,7 @@ private:
     bool cursorOn_ = true;
     int paintedCursorRow_ = 0;
     int paintedCursorColumn_ = 0;
+    bool paintedCursorVisible_ = true;
 };
 
 } // namespace olvex::terminal

@@ -67,6 +67,8 @@ public:
     // Bounding box of the cells changed since the last call (x: column,
     // y: row); empty when none. Resets the record.
     QRect takeDamage() { return screen_.takeDamage(); }
+    // The same, with whole-line scrolls told apart. Resets the record.
+    VtDamage takeChanges() { return screen_.takeChanges(); }
 
 signals:
     // Bytes for the port, one emission per write() or sendKey().

@@ -68,10 +68,12 @@ void VtScreen::scroll(const CellRect &rect, int up, int left, quint32 background
 
     if (rect.top < contentRows_)
         markContent(rect.bottom);
-    if (left == 0 && rect.left == 0 && rect.right == columns_) {
+    const bool wholeLines = left == 0 && rect.left == 0 && rect.right == columns_;
+    if (wholeLines) {
         const auto first = order_.begin() + rect.top;
         const auto last = order_.begin() + rect.bottom;
         std::rotate(first, up > 0 ? first + up : last + up, last);
+        damageByScroll(rect.top, rect.bottom, up);
     } else {
         moveCells(rect, up, left);
     }
@@ -85,7 +87,8 @@ void VtScreen::scroll(const CellRect &rect, int up, int left, quint32 background
     else if (left < 0)
         erase({rect.top, rect.left, rect.bottom, rect.left - left}, background);
 
-    damage(rect.top, rect.left, rect.bottom, rect.right);
+    if (!wholeLines)
+        damage(rect.top, rect.left, rect.bottom, rect.right);
 }
 
 void VtScreen::moveCells(const CellRect &rect, int up, int left)
@@ -133,13 +136,50 @@ void VtScreen::damage(int top, int left, int bottom, int right)
     damage_.right = std::max(damage_.right, right);
 }
 
-QRect VtScreen::takeDamage()
+void VtScreen::damageByScroll(int top, int bottom, int up)
 {
-    const CellRect taken = damage_;
+    const bool sameWay =
+        scrolledUp_ == 0 || (scrollTop_ == top && scrollBottom_ == bottom && (scrolledUp_ > 0) == (up > 0));
+    if (!sameWay) {
+        // Two different moves cannot be replayed as one: repaint both regions.
+        damage(scrollTop_, 0, scrollBottom_, columns_);
+        damage(top, 0, bottom, columns_);
+        scrolledUp_ = 0;
+        return;
+    }
+    // Changes waiting to be shown move with the lines they are on.
+    if (damage_.top < damage_.bottom) {
+        if (damage_.top >= top && damage_.bottom <= bottom) {
+            damage_.top = std::clamp(damage_.top - up, top, bottom);
+            damage_.bottom = std::clamp(damage_.bottom - up, top, bottom);
+            if (damage_.top >= damage_.bottom)
+                damage_ = {};
+        } else if (damage_.bottom > top && damage_.top < bottom) {
+            damage(top, 0, bottom, columns_);
+        }
+    }
+    scrollTop_ = top;
+    scrollBottom_ = bottom;
+    scrolledUp_ += up;
+    // The uncovered lines, whatever they held before.
+    if (up > 0)
+        damage(std::max(top, bottom - up), 0, bottom, columns_);
+    else
+        damage(top, 0, std::min(bottom, top - up), columns_);
+}
+
+VtDamage VtScreen::takeChanges()
+{
+    VtDamage taken;
+    if (damage_.top < damage_.bottom)
+        taken.cells =
+            QRect(damage_.left, damage_.top, damage_.right - damage_.left, damage_.bottom - damage_.top);
+    taken.scrollTop = scrollTop_;
+    taken.scrollBottom = scrollBottom_;
+    taken.scrolledUp = scrolledUp_;
     damage_ = {};
-    if (taken.top >= taken.bottom)
-        return {};
-    return QRect(taken.left, taken.top, taken.right - taken.left, taken.bottom - taken.top);
+    scrolledUp_ = 0;
+    return taken;
 }
 
 } // namespace olvex::terminal

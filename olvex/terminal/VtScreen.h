@@ -23,6 +23,24 @@ struct CellRect {
     int right = 0;
 };
 
+// What changed since the view last looked: first rows [scrollTop,
+// scrollBottom), full width, moved up by `scrolledUp` rows (down when
+// negative; none when 0), then the cells of `cells` (x: column, y: row)
+// changed. A view that moves its pixels as the rows moved repaints `cells`
+// only; `cells` covers the rows a scroll uncovered.
+struct VtDamage {
+    QRect cells;
+    int scrollTop = 0;
+    int scrollBottom = 0;
+    int scrolledUp = 0;
+
+    // Everything to repaint when no pixels are moved.
+    QRect all(int columns) const
+    {
+        return scrolledUp == 0 ? cells : cells.united(QRect(0, scrollTop, columns, scrollBottom - scrollTop));
+    }
+};
+
 class VtScreen {
 public:
     VtScreen(int rows, int columns);
@@ -49,7 +67,9 @@ public:
 
     // Bounding box of the cells changed since the last call (x: column,
     // y: row), empty when nothing changed. Resets the record.
-    QRect takeDamage();
+    QRect takeDamage() { return takeChanges().all(columns_); }
+    // The same, with whole-line scrolls told apart. Resets the record.
+    VtDamage takeChanges();
 
 private:
     VtCell *rowCells(int row) { return &cells_[std::size_t(order_[row]) * columns_]; }
@@ -60,6 +80,8 @@ private:
     void eraseRow(int row, int left, int right, quint32 background);
     void moveCells(const CellRect &rect, int up, int left);
     void damage(int top, int left, int bottom, int right);
+    // Records a full-width scroll of rows [top, bottom) by `up` rows.
+    void damageByScroll(int top, int bottom, int up);
 
     int rows_;
     int columns_;
@@ -71,6 +93,10 @@ private:
     // Page rows from this one on hold default blanks only.
     int contentRows_ = 0;
     CellRect damage_;
+    // Scroll pending since the last takeChanges(); scrolledUp_ 0 for none.
+    int scrollTop_ = 0;
+    int scrollBottom_ = 0;
+    int scrolledUp_ = 0;
 };
 
 } // namespace olvex::terminal

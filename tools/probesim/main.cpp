@@ -4,15 +4,19 @@
 //   probesim --link /tmp/olvex-probe --cast 120 --cast 4:0,1,2,7 --bad-line 2:3:1
 // Behind a telemetry link:
 //   probesim --link /tmp/olvex-probe --telemetry 6
+// Printing real-time data lines without end, at 115200 baud:
+//   probesim --link /tmp/olvex-probe --stream-lines 115200
 
 #include "probesim/CommandEcho.h"
 #include "probesim/CommandLine.h"
+#include "probesim/DataLines.h"
 #include "probesim/FirmwareUpgrade.h"
 #include "probesim/ProbeSimulator.h"
 #include "probesim/TelemetryProbe.h"
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 
@@ -52,6 +56,8 @@ int main(int argc, char **argv)
         std::cerr << "probesim: " << error << "\n";
         return 1;
     }
+    if (commandLine->streamLinesBaud)
+        simulator.streamUnasked(std::make_unique<probesim::DataLines>(), *commandLine->streamLinesBaud);
     const std::string link = simulator.linkPath();
     std::cout << "Probe simulator on " << simulator.devicePath();
     if (!link.empty())

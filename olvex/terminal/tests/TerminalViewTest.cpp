@@ -1,6 +1,7 @@
 #include "terminal/TerminalView.h"
 #include "testsupport/TestFiles.h"
 
+#include "common/Timings.h"
 #include "terminal/VtEmulator.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -256,6 +258,88 @@ TEST_F(TerminalLookTest, SelectionIsDrawnInverted)
     EXPECT_GT(red.red(), 150);
     EXPECT_LT(red.blue(), 50);
 }
+
+// The view draws only what changed and moves the pixels of scrolled lines;
+// what it shows must be what drawing the whole page again shows.
+struct DrawingCase {
+    const char *name;
+    // Sent before the stream, with time to draw in between.
+    QByteArray setup;
+    // Mark some text with the mouse before the stream.
+    bool selection;
+    // Sent after the stream.
+    QByteArray ending;
+};
+
+class TerminalDrawingTest : public TerminalLookTest, public ::testing::WithParamInterface<DrawingCase> {
+protected:
+    // The window's pixels as they stand, cut to the viewport.
+    QImage shownViewport() const
+    {
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        const QPoint at = view->viewport()->mapTo(&window, QPoint());
+        return shot.copy(QRect(at, view->viewport()->size())).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage redrawnViewport() const
+    {
+        return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    void receiveAndDraw(const QByteArray &bytes)
+    {
+        view->receive(bytes);
+        QTest::qWait(int(timing::TerminalRepaint.count()) * 2 + 10);
+    }
+    // Row of cells (counted from the top of the viewport) of the first pixel
+    // that differs, or -1.
+    int firstDifferentRow(const QImage &shown, const QImage &redrawn) const
+    {
+        if (shown.size() != redrawn.size())
+            return 0;
+        const int cellHeight = int(std::ceil(QFontMetricsF(view->terminalFont(), view->viewport()).height()));
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != redrawn.pixel(x, y))
+                    return y / cellHeight;
+        return -1;
+    }
+};
+
+TEST_P(TerminalDrawingTest, ShowsWhatAFullRepaintShows)
+{
+    view->setTextColor(Qt::green);
+    receiveAndDraw(GetParam().setup);
+    if (GetParam().selection)
+        drag(cellStart(3, 2), cellStart(20, 30));
+    for (int line = 0; line < 60; line += 3) {
+        QByteArray chunk;
+        for (int i = line; i < line + 3; ++i)
+            chunk += "\x1b[3" + QByteArray::number(i % 7 + 1) + "mline " + QByteArray::number(i)
+                + "\x1b[m plain \x1b[1mbold\x1b[m \x1b[4;44munderlined\x1b[m \x1b[7mreverse\x1b[m"
+                + QByteArray(i % 40, '.') + "\r\n";
+        receiveAndDraw(chunk + "tail " + QByteArray::number(line));
+    }
+    receiveAndDraw(GetParam().ending);
+
+    // Polled, as a loaded machine may draw late; a wrong picture stays wrong.
+    int differentRow = -1;
+    const bool same = QTest::qWaitFor([&] {
+        differentRow = firstDifferentRow(shownViewport(), redrawnViewport());
+        return differentRow == -1;
+    });
+    EXPECT_TRUE(same) << "first different row of cells in view: " << differentRow;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalDrawingTest,
+    ::testing::Values(DrawingCase {"PageScrollsUnderTheView", "\x1b[132;1H", false, ""},
+                      DrawingCase {"PageScrollsFromTheTop", "", false, ""},
+                      DrawingCase {"RegionScrollsInsideTheView", "\x1b[132;1H\x1b[115;128r\x1b[128;1H", false,
+                                   "\x1b[115;1H\x1bM\x1bMdown"},
+                      DrawingCase {"SelectionStaysOnThePage", "\x1b[132;1H", true, ""},
+                      DrawingCase {"CursorMovesWithoutChange", "\x1b[132;1H", false, "\x1b[120;40H"},
+                      DrawingCase {"LineFeedsMoveTheCursorImageUp", "\x1b[132;1H", false, "\n\n"},
+                      DrawingCase {"CursorHidden", "\x1b[132;1H", false, "\x1b[?25l"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace olvex::terminal

@@ -220,6 +220,33 @@ TEST(ScreenDamage, ScrollDamagesTheScrolledRegion)
     EXPECT_EQ(emulator.takeDamage(), QRect(0, 9, VtEmulator::Columns, 11));
 }
 
+TEST(ScreenDamage, WholeLineScrollsAreToldApartFromChangedCells)
+{
+    VtEmulator emulator;
+    feed(emulator, "\x1b[132;1H");
+    emulator.takeChanges();
+    // "ab" is written on the last row, then moves up two rows with it.
+    feed(emulator, "ab\r\n\n");
+    VtDamage changes = emulator.takeChanges();
+    EXPECT_EQ(changes.scrolledUp, 2);
+    EXPECT_EQ(changes.scrollTop, 0);
+    EXPECT_EQ(changes.scrollBottom, VtEmulator::Rows);
+    EXPECT_EQ(changes.cells, QRect(0, 129, VtEmulator::Columns, 3));
+
+    // Scrolls of two different regions cannot be replayed as one move.
+    feed(emulator, "\n\x1b[10;20r\x1b[20;1H\n");
+    changes = emulator.takeChanges();
+    EXPECT_EQ(changes.scrolledUp, 0);
+    EXPECT_EQ(changes.cells, QRect(0, 0, VtEmulator::Columns, VtEmulator::Rows));
+
+    // Down and then up again within one region are no single move either.
+    feed(emulator, "\x1b[10;1H\x1bM\x1b[20;1H\n");
+    changes = emulator.takeChanges();
+    EXPECT_EQ(changes.scrolledUp, 0);
+    EXPECT_EQ(changes.cells, QRect(0, 9, VtEmulator::Columns, 11));
+    EXPECT_EQ(emulator.takeChanges().all(VtEmulator::Columns), QRect());
+}
+
 TEST(ScreenDamage, ErasingBlankCellsChangesNothing)
 {
     VtEmulator emulator;

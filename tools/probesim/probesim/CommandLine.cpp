@@ -171,6 +171,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             result.telemetryFormat = int(*format);
             continue;
         }
+        if (arg == "--stream-lines") {
+            const std::optional<long> baud = i + 1 < args.size() ? parseNumber(args[++i]) : std::nullopt;
+            if (!baud || *baud == 0)
+                return fail("--stream-lines needs the line speed in baud");
+            result.streamLinesBaud = *baud;
+            result.config.commandLimit = kStreamingCommandLimit;
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto handler = valueSwitches().find(name);
@@ -215,6 +223,9 @@ std::string usageText()
            "  --show-commands    print every command line received, as received\n"
            "  --telemetry FORMAT answer the telemetry test (format 5 or 6 binary data\n"
            "                     after \"OL\") instead of the cast commands\n"
+           "  --stream-lines BAUD  print real-time data lines of about 80 characters\n"
+           "                     without end from the start, paced to BAUD (e.g.\n"
+           "                     115200); replies to commands wait behind them\n"
            "  --delay MS         wait MS milliseconds before every reply\n"
            "  --split N:MS       send replies in pieces of N bytes, MS milliseconds apart\n"
            "  --drop-every N     lose every Nth byte of each reply\n"

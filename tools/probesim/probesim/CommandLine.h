@@ -18,7 +18,13 @@ struct CommandLine {
     // Act as a probe behind a telemetry link, streaming binary real-time data
     // in this format (5 or 6) after "OL"; replaces the cast commands.
     std::optional<int> telemetryFormat;
+    // Stream real-time data lines unasked at this line speed from the start
+    // (see DataLines); set, the command record is bounded.
+    std::optional<long> streamLinesBaud;
 };
+
+// Commands kept for the record while data lines stream.
+inline constexpr std::size_t kStreamingCommandLimit = 1000;
 
 // Reads the switches that follow the program name (see usageText()).
 // Returns nothing and describes the first bad switch in *error (when not

@@ -156,6 +156,18 @@ std::string ProbeSimulator::linkPath() const
     return config_.linkPath;
 }
 
+void ProbeSimulator::streamUnasked(std::unique_ptr<ReplyStream> stream, long baudRate)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_)
+            return;
+        unaskedStream_ = std::move(stream);
+        unaskedBaud_ = baudRate;
+    }
+    wake(kWakeToLook);
+}
+
 void ProbeSimulator::wake(char reason) const
 {
     while (::write(wakeWrite_, &reason, 1) < 0 && errno == EINTR) { }
@@ -167,10 +179,16 @@ void ProbeSimulator::serve()
     bool writeBlocked = false;
     for (;;) {
         bool stopped = false;
+        std::unique_ptr<ReplyStream> unasked;
+        ReplyShaping unaskedShaping;
         {
             std::lock_guard lock(mutex_);
             stopped = readingStopped_;
+            unasked = std::move(unaskedStream_);
+            unaskedShaping.baudRate = unaskedBaud_;
         }
+        if (unasked)
+            schedule_.addStream(std::move(unasked), Clock::now(), unaskedShaping);
         const Clock::time_point now = Clock::now();
         const bool stalling = now < stallEnd_;
         const bool reading = !stopped && !stalling;
@@ -294,6 +312,8 @@ bool ProbeSimulator::readInput()
 ProbeSimulator::Dispatch ProbeSimulator::dispatchLocked(Command command, Clock::time_point at)
 {
     commands_.push_back({at, command.name, command.text});
+    if (config_.commandLimit != 0 && commands_.size() > config_.commandLimit)
+        commands_.pop_front();
     Dispatch dispatch {std::move(command), std::nullopt, {}, config_.faults.shaping, {}, false};
     Faults &faults = config_.faults;
     if (faults.silent)
@@ -528,7 +548,7 @@ std::vector<TimedByte> ProbeSimulator::sentBytes() const
 std::vector<CommandRecord> ProbeSimulator::commands() const
 {
     std::lock_guard lock(mutex_);
-    return commands_;
+    return {commands_.begin(), commands_.end()};
 }
 
 std::size_t ProbeSimulator::commandCount(const std::string &name) const

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -64,6 +65,10 @@ struct Config {
     // Keep every received and sent byte for receivedBytes()/sentBytes().
     // Long interactive sessions may switch it off; commands are always kept.
     bool recordTraffic = true;
+    // Keep only this many of the latest commands for commands(),
+    // commandCount() and waitForCommand(); 0 keeps them all. A session that
+    // streams for hours bounds it.
+    std::size_t commandLimit = 0;
 };
 
 // Sees a received byte before the command parser does. Returns true when it
@@ -193,6 +198,11 @@ public:
     // (unless they are ignored by a fault).
     void setStreamStopper(const std::string &name);
 
+    // Sends `stream` unasked, paced to `baudRate` (0: as fast as the line
+    // takes it), as a probe printing real-time data does. Replies to commands
+    // queue behind it; a stream stopper ends it. Only while running.
+    void streamUnasked(std::unique_ptr<ReplyStream> stream, long baudRate);
+
     // Observation since construction or the last clearLog(), in order. A
     // reply byte that the client has read is already in sentBytes(); a byte
     // the client has written reaches receivedBytes() a little later (use
@@ -238,7 +248,10 @@ private:
     InputTap inputTap_;
     std::vector<TimedByte> received_;
     std::vector<TimedByte> sent_;
-    std::vector<CommandRecord> commands_;
+    std::deque<CommandRecord> commands_;
+    // Handed from streamUnasked() to the service thread.
+    std::unique_ptr<ReplyStream> unaskedStream_;
+    long unaskedBaud_ = 0;
 
     std::string devicePath_;
     bool running_ = false;

@@ -72,6 +72,20 @@ TEST(CommandLine, TelemetryTakesTheBinaryFormat)
     EXPECT_EQ(telemetry->telemetryFormat, 5);
 }
 
+TEST(CommandLine, StreamLinesTakesTheBaudRateAndBoundsTheCommandRecord)
+{
+    std::string error;
+    const std::optional<CommandLine> plain = parseCommandLine({}, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->streamLinesBaud);
+    EXPECT_EQ(plain->config.commandLimit, 0u);
+    const std::optional<CommandLine> streaming = parseCommandLine({"--stream-lines", "115200"}, &error);
+    ASSERT_TRUE(streaming) << error;
+    EXPECT_EQ(streaming->streamLinesBaud, 115200);
+    EXPECT_EQ(streaming->config.commandLimit, kStreamingCommandLimit);
+    EXPECT_FALSE(streaming->config.recordTraffic);
+}
+
 TEST(CommandLine, RejectsBadSwitches)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -92,6 +106,9 @@ TEST(CommandLine, RejectsBadSwitches)
         {"--stall-reading", "2.5"},
         {"--telemetry"},
         {"--telemetry", "7"},
+        {"--stream-lines"},
+        {"--stream-lines", "0"},
+        {"--stream-lines", "fast"},
     };
     for (const auto &args : bad) {
         std::string error;

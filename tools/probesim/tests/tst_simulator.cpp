@@ -3,6 +3,7 @@
 
 #include "PtyClient.h"
 
+#include "probesim/DataLines.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +352,54 @@ TEST(SimulatorLink, StaleLinkIsReplacedButOtherFilesAreKept)
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
     EXPECT_FALSE(refused.isRunning());
     EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST(SimulatorStreaming, DataLinesFlowUnaskedAtTheLineSpeed)
+{
+    const std::string first = DataLines::line(0);
+    EXPECT_GE(first.size(), 70u);
+    EXPECT_LE(first.size(), 90u);
+    EXPECT_EQ(first.substr(first.size() - 2), "\r\n");
+    EXPECT_EQ(first.find_first_of("\r\n"), first.size() - 2);
+    EXPECT_NE(DataLines::line(1).substr(20), first.substr(20)) << "readings stay put";
+
+    ProbeSimulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    PtyClient client;
+    ASSERT_TRUE(client.open(sim.devicePath()));
+    // 9600 baud: 20 lines of about 80 bytes need well over a second.
+    constexpr long baud = 9600;
+    const auto started = std::chrono::steady_clock::now();
+    sim.streamUnasked(std::make_unique<DataLines>(), baud);
+    std::string expected;
+    for (std::uint64_t sample = 0; sample < 20; ++sample)
+        expected += DataLines::line(sample);
+    EXPECT_EQ(client.read(expected.size()), expected);
+    const auto lineTime = std::chrono::milliseconds(long(expected.size()) * 10 * 1000 / baud);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, lineTime * 9 / 10);
+}
+
+TEST(SimulatorStreaming, CommandRecordStaysBoundedWhileStreaming)
+{
+    Config config;
+    config.recordTraffic = false;
+    config.commandLimit = 5;
+    ProbeSimulator sim(config);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    PtyClient client;
+    ASSERT_TRUE(client.open(sim.devicePath()));
+    sim.streamUnasked(std::make_unique<DataLines>(), 115200);
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(client.send("SO\n"));
+    ASSERT_TRUE(client.send("FR\n"));
+    ASSERT_TRUE(sim.waitForCommand("FR", 1, PtyClient::kPatience));
+    const std::vector<CommandRecord> kept = sim.commands();
+    ASSERT_EQ(kept.size(), 5u);
+    EXPECT_EQ(kept.back().name, "FR");
+    EXPECT_EQ(sim.commandCount("SO"), 4u);
+    EXPECT_TRUE(sim.receivedBytes().empty());
+    EXPECT_TRUE(sim.sentBytes().empty());
 }
