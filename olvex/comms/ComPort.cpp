@@ -90,6 +90,7 @@ bool ComPort::open(QString *error)
     pending_.clear();
     accepted_ = 0;
     departedAtClose_ = 0;
+    linesUnreadable_ = false;
     emit opened();
     if (!flowNotice_.isEmpty() && flowNotice_ != lastNotified_) {
         lastNotified_ = flowNotice_;
@@ -352,10 +353,14 @@ bool ComPort::write(const QByteArray &bytes)
 
 LineStatus ComPort::lineStatus()
 {
-    if (!port_.isOpen())
+    if (!port_.isOpen() || linesUnreadable_)
         return {};
     const QSerialPort::PinoutSignals pins = port_.pinoutSignals();
     if (port_.error() != QSerialPort::NoError) {
+        // A device without modem lines (a pseudo-terminal) fails every time,
+        // and the lights poll ten times a second: asked again only after the
+        // port is opened anew.
+        linesUnreadable_ = true;
         port_.clearError();
         return {};
     }

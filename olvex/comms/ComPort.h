@@ -166,6 +166,7 @@ private:
     TrafficTrace trace_;
     QByteArray pending_;
     bool delivering_ = false;
+    bool linesUnreadable_ = false;
 
     // What open() managed to apply; a closed port has none in effect.
     bool rtsCtsApplied_ = false;

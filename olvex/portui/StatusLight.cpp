@@ -15,8 +15,14 @@ StatusLight::StatusLight(const QString &caption, const QString &meaning, const Q
 {
     setAccessibleDescription(meaning);
     flashEnd_.setSingleShot(true);
-    connect(&flashEnd_, &QTimer::timeout, this, [this] { display(false); });
-    display(false);
+    connect(&flashEnd_, &QTimer::timeout, this, [this] {
+        const auto left = flashUntil_ - std::chrono::steady_clock::now();
+        if (left > std::chrono::milliseconds(0))
+            flashEnd_.start(std::chrono::ceil<std::chrono::milliseconds>(left));
+        else
+            display(false);
+    });
+    announce();
 }
 
 void StatusLight::setLit(bool lit)
@@ -28,16 +34,27 @@ void StatusLight::setLit(bool lit)
 void StatusLight::flash(std::chrono::milliseconds duration)
 {
     display(true);
-    flashEnd_.start(duration);
+    // A stream flashes for every chunk: the running timer is moved on when
+    // it fires rather than restarted each time.
+    flashUntil_ = std::chrono::steady_clock::now() + duration;
+    if (!flashEnd_.isActive())
+        flashEnd_.start(duration);
 }
 
 void StatusLight::display(bool lit)
 {
-    const bool changed = lit != lit_;
+    // A stream flashes the lamp for every chunk it receives: only a change
+    // is worth a repaint and an accessibility event.
+    if (lit == lit_)
+        return;
     lit_ = lit;
-    setAccessibleName((lit ? tr("%1 on") : tr("%1 off")).arg(caption_));
-    if (changed)
-        update();
+    announce();
+    update();
+}
+
+void StatusLight::announce()
+{
+    setAccessibleName((lit_ ? tr("%1 on") : tr("%1 off")).arg(caption_));
 }
 
 QSize StatusLight::sizeHint() const

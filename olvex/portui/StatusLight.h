@@ -31,11 +31,13 @@ protected:
 
 private:
     void display(bool lit);
+    void announce();
 
     QString caption_;
     QColor litColour_;
     bool lit_ = false;
     QTimer flashEnd_;
+    std::chrono::steady_clock::time_point flashUntil_;
 };
 
 } // namespace olvex::portui

@@ -330,6 +330,9 @@ void TerminalView::updateMetrics()
         font.setItalic(font_.italic() || (attributes & Italic));
         font.setUnderline(font_.underline() || (attributes & Underline));
         font.setStrikeOut(font_.strikeOut() || (attributes & Strike));
+        // Cells of a fixed-pitch font need no shaping: skipping it is most
+        // of what drawing a line costs.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         fonts_[attributes] = font;
     }
     const QFontMetricsF metrics(font_, viewport());
