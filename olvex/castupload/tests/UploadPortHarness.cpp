@@ -1,8 +1,5 @@
 #include "UploadPortHarness.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 namespace olvex::castupload::testing {
 
 UploadPortHarness::UploadPortHarness()
@@ -24,18 +21,6 @@ void UploadPortHarness::activate(int probeType)
 void UploadPortHarness::upload(const QString &directory, const std::vector<int> &rows)
 {
     runner_.post([directory, rows](UploadSession &session) { session.upload(directory, rows); });
-}
-
-bool UploadPortHarness::waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void UploadPortHarness::observe(const UploadEffect &effect)

@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <vector>
 
 namespace olvex::castupload::testing {
@@ -23,9 +22,6 @@ public:
     void activate(int probeType);
     void upload(const QString &directory, const std::vector<int> &rows);
     comms::ComPort &port() { return port_; }
-
-    // Runs the event loop until `done` holds or `timeoutMs` has passed.
-    bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
     std::vector<QString> messages;
     std::vector<QByteArray> sent;

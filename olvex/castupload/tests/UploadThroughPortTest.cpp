@@ -1,5 +1,6 @@
 // The upload dialogue through the real port layer against the simulated probe.
 #include "UploadPortHarness.h"
+#include "testsupport/WaitUntil.h"
 
 #include "common/Timings.h"
 #include "probesim/CastMemory.h"
@@ -56,14 +57,14 @@ protected:
         sim.clearLog();
         harness.uploadEnabled = false;
         harness.activate(427);
-        ASSERT_TRUE(harness.waitUntil([&] { return harness.uploadEnabled; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return harness.uploadEnabled; }, 5000));
         EXPECT_EQ(sim.commandCount("CS"), casts.size());
         EXPECT_EQ(harness.session().castsInProbe(), int(casts.size()));
     }
 
     bool uploadEnds(int timeoutMs)
     {
-        return harness.waitUntil(
+        return testsupport::waitUntil(
             [&] {
                 return !harness.messages.empty()
                     && harness.messages.back().startsWith(QStringLiteral("Upload completed"));
@@ -86,7 +87,7 @@ TEST_F(UploadThroughPort, ThreeTimeOutsRepeatTheCommandAndTheFourthShowsTheCode)
     memory.setCasts({{4, Sensors}});
     sim.silence("MS");
     harness.activate(427);
-    ASSERT_TRUE(harness.waitUntil([&] { return !harness.messages.empty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.messages.empty(); }, 10000));
     EXPECT_EQ(sim.commandCount("MS"), 4u) << "the first request and three repeats";
     EXPECT_EQ(harness.messages, std::vector<QString> {"Timeout error! Code: 3"});
     EXPECT_EQ(sim.commandCount("CS"), 0u);
@@ -171,10 +172,10 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     faults.vanishAt = probesim::LineRef {1, 4};
     memory.setFaults(faults);
     harness.upload(dir.path(), {1});
-    ASSERT_TRUE(harness.waitUntil([&] { return !harness.filesClosed.empty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.filesClosed.empty(); }, 10000));
     EXPECT_TRUE(harness.controlsEnabled);
     const std::size_t sentBefore = harness.sent.size();
-    harness.waitUntil([] { return false; }, 1000); // several reply time-outs at this scale
+    testsupport::waitUntil([] { return false; }, 1000); // several reply time-outs at this scale
     EXPECT_EQ(harness.sent.size(), sentBefore);
     EXPECT_TRUE(harness.messages.empty());
     EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n");
