@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace olvex::terminal {
 
@@ -248,6 +249,7 @@ void TerminalView::resizeEvent(QResizeEvent *event)
 void TerminalView::showChanges()
 {
     const VtDamage changes = emulator_->takeChanges();
+    const bool drawnAheadOfScroll = std::exchange(drawnAheadOfScroll_, false);
     const QPoint viewBefore(horizontalScrollBar()->value(), verticalScrollBar()->value());
     followCursor();
     const bool viewMoved = viewBefore != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -257,8 +259,9 @@ void TerminalView::showChanges()
     if (changes.scrolledUp != 0) {
         // Moving the pixels of the scrolled lines leaves only the lines they
         // uncovered to draw. A moved view or a selection, which stays where
-        // it is on the page, is simply drawn again.
-        if (viewMoved || !selection_.isEmpty()) {
+        // it is on the page, is simply drawn again; so are pixels drawn from
+        // the page after it scrolled, as moving them would move them twice.
+        if (viewMoved || !selection_.isEmpty() || drawnAheadOfScroll) {
             changed = changes.all(VtEmulator::Columns);
         } else {
             scrollPixels(changes.scrollTop, changes.scrollBottom, changes.scrolledUp);
@@ -266,8 +269,9 @@ void TerminalView::showChanges()
                 oldCursorRow -= changes.scrolledUp;
         }
     }
+    QRegion toDraw;
     if (!changed.isEmpty() && !viewMoved)
-        viewport()->update(cellsToPixels(changed));
+        toDraw += cellsToPixels(changed);
 
     const int cursorRow = emulator_->cursorRow();
     const int cursorColumn = emulator_->cursorColumn();
@@ -275,11 +279,15 @@ void TerminalView::showChanges()
         || cursorColumn != paintedCursorColumn_;
     if (cursorMoved || !cursorOn_ || paintedCursorVisible_ != emulator_->isCursorVisible()) {
         paintedCursorVisible_ = emulator_->isCursorVisible();
-        updateCell(oldCursorRow, paintedCursorColumn_);
+        toDraw += cellArea(oldCursorRow, paintedCursorColumn_);
         paintedCursorRow_ = cursorRow;
         paintedCursorColumn_ = cursorColumn;
-        updateCell(paintedCursorRow_, paintedCursorColumn_);
+        toDraw += cellArea(paintedCursorRow_, paintedCursorColumn_);
     }
+    // Drawn at once: drawn later, after more data scrolled the page, these
+    // rows would show lines that the next pixel move takes up once more.
+    if (!toDraw.isEmpty())
+        viewport()->repaint(toDraw);
     // A full blink phase after every change, so the cursor stays in sight while data flows.
     cursorOn_ = true;
     blinkTimer_.start();
@@ -316,8 +324,12 @@ void TerminalView::blinkCursor()
 
 void TerminalView::updateCell(int row, int column)
 {
-    if (row >= 0 && row < VtEmulator::Rows)
-        viewport()->update(cellsToPixels(QRect(column, row, 1, 1)));
+    viewport()->update(cellArea(row, column));
+}
+
+QRect TerminalView::cellArea(int row, int column) const
+{
+    return row >= 0 && row < VtEmulator::Rows ? cellsToPixels(QRect(column, row, 1, 1)) : QRect();
 }
 
 void TerminalView::updateMetrics()
@@ -371,6 +383,10 @@ VtPoint TerminalView::pointAt(const QPointF &position) const
 
 void TerminalView::paintEvent(QPaintEvent *event)
 {
+    // Drawn from a page that scrolled since the last look, these pixels are
+    // already where the scroll takes them.
+    if (emulator_->hasScrollToShow())
+        drawnAheadOfScroll_ = true;
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, backgroundColor_);

@@ -102,6 +102,8 @@ private:
     void followCursor();
     void blinkCursor();
     void updateCell(int row, int column);
+    // The pixels of a page cell; empty for a row outside the page.
+    QRect cellArea(int row, int column) const;
     // Moves the pixels of page rows [top, bottom) up by `up` rows (down when
     // negative); Qt repaints what the move uncovers.
     void scrollPixels(int top, int bottom, int up);
@@ -135,6 +137,8 @@ private:
     int paintedCursorRow_ = 0;
     int paintedCursorColumn_ = 0;
     bool paintedCursorVisible_ = true;
+    // Something was drawn while the page held a scroll not yet shown.
+    bool drawnAheadOfScroll_ = false;
 };
 
 } // namespace olvex::terminal

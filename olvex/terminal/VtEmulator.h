@@ -69,6 +69,8 @@ public:
     QRect takeDamage() { return screen_.takeDamage(); }
     // The same, with whole-line scrolls told apart. Resets the record.
     VtDamage takeChanges() { return screen_.takeChanges(); }
+    // True when lines scrolled since the last takeChanges().
+    bool hasScrollToShow() const { return screen_.hasScrollToShow(); }
 
 signals:
     // Bytes for the port, one emission per write() or sendKey().

@@ -70,6 +70,7 @@ public:
     QRect takeDamage() { return takeChanges().all(columns_); }
     // The same, with whole-line scrolls told apart. Resets the record.
     VtDamage takeChanges();
+    bool hasScrollToShow() const { return scrolledUp_ != 0; }
 
 private:
     VtCell *rowCells(int row) { return &cells_[std::size_t(order_[row]) * columns_]; }
