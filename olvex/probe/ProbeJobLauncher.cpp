@@ -2,14 +2,16 @@
 
 #include "common/Messages.h"
 #include "comms/ComPort.h"
+#include "comms/LinkOwner.h"
 #include "probe/LaunchRules.h"
 #include "probe/ProbeLink.h"
 #include "probe/TDetectProbe.h"
 
 namespace olvex::probe {
 
-ProbeJobLauncher::ProbeJobLauncher(ProbeLink &link, CURRENTPROBE &probe, MessageSink &messages)
-    : link_(link), probe_(probe), messages_(messages)
+ProbeJobLauncher::ProbeJobLauncher(ProbeLink &link, comms::LinkOwner &linkOwner, CURRENTPROBE &probe,
+                                   MessageSink &messages)
+    : link_(link), linkOwner_(linkOwner), probe_(probe), messages_(messages)
 { }
 
 ProbeJobLauncher::~ProbeJobLauncher()
@@ -30,15 +32,16 @@ void ProbeJobLauncher::launch(ProbeJob job)
         messages::error(messages_, *refusal);
         return;
     }
-    // One job at a time: they share the reply matcher, its timer and the reply state.
-    if (runningJob_) {
-        messages::error(messages_,
-                        QStringLiteral("The probe is busy with another operation. "
-                                       "Please wait until it has finished."));
+    // One conversation at a time: jobs share the reply matcher, its timer and
+    // the reply state, and every conversation shares the port.
+    if (!linkOwner_.tryTake(comms::Conversation::ProbeJob)) {
+        messages::error(messages_, comms::LinkOwner::busyText());
         return;
     }
     auto *thread = new TDetectProbe(job, probe_, link_, link_.replyState(), link_.dataLocations());
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, &linkOwner_,
+                     [owner = &linkOwner_] { owner->giveBack(comms::Conversation::ProbeJob); });
     runningJob_ = thread;
     thread->start();
 }

@@ -7,6 +7,9 @@
 namespace olvex {
 class MessageSink;
 }
+namespace olvex::comms {
+class LinkOwner;
+}
 
 namespace olvex::probe {
 
@@ -17,12 +20,14 @@ class TDetectProbe;
 class ProbeJobLauncher : public JobLauncher {
 public:
     // All references must outlive the launcher.
-    ProbeJobLauncher(ProbeLink &link, CURRENTPROBE &probe, MessageSink &messages);
+    ProbeJobLauncher(ProbeLink &link, comms::LinkOwner &linkOwner, CURRENTPROBE &probe, MessageSink &messages);
     // Stops a running job and waits for its end.
     ~ProbeJobLauncher() override;
 
     // Refuses with "Please open port first" ("Not connected!" for stopping a
-    // cast) while the port is closed, and while another job runs.
+    // cast) while the port is closed, and with the busy text while another
+    // conversation (a job among them) holds the link. A job holds the link
+    // until its thread has finished.
     void launch(ProbeJob job) override;
     bool isJobRunning() const { return !runningJob_.isNull(); }
     // Makes a running job end at its next wait and waits for it, serving the
@@ -31,6 +36,7 @@ public:
 
 private:
     ProbeLink &link_;
+    comms::LinkOwner &linkOwner_;
     CURRENTPROBE &probe_;
     MessageSink &messages_;
     QPointer<TDetectProbe> runningJob_;

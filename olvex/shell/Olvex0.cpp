@@ -49,9 +49,9 @@ TOlvexMainForm::TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE
                                MainFormServices services, QWidget *parent)
     : QMainWindow(parent), CurrentProbe(currentProbe), messages_(services.messages), files_(services.files),
       dataLocations_(services.dataLocations), ApdTerminal1(new terminal::TerminalView(this)),
-      portAccess_(ApdComPort1, *ApdTerminal1),
+      portAccess_(ApdComPort1, linkOwner_, *ApdTerminal1),
       link_(ApdComPort1, currentProbe, messages_, dataLocations_, *this),
-      launcher_(link_, currentProbe, messages_), ApdSLController1(ApdComPort1), commands_(*this)
+      launcher_(link_, linkOwner_, currentProbe, messages_), ApdSLController1(ApdComPort1), commands_(*this)
 {
     setObjectName(QStringLiteral("OlvexMainForm"));
     createTerminal();
@@ -93,8 +93,11 @@ void TOlvexMainForm::createTerminal()
     ApdTerminal1->emulator()->setObjectName(QStringLiteral("ApdEmulator1"));
     setCentralWidget(ApdTerminal1);
     connect(&ApdComPort1, &comms::ComPort::dataReceived, ApdTerminal1, &terminal::TerminalView::receive);
-    connect(ApdTerminal1, &terminal::TerminalView::bytesTyped, this,
-            [this](const QByteArray &bytes) { ApdComPort1.write(bytes); });
+    // Keys typed while a conversation holds the link would land inside it.
+    connect(ApdTerminal1, &terminal::TerminalView::bytesTyped, this, [this](const QByteArray &bytes) {
+        if (!linkOwner_.isHeld())
+            ApdComPort1.write(bytes);
+    });
     connect(&ApdComPort1, &comms::ComPort::vanished, this, &TOlvexMainForm::onPortVanished);
     // Said after the port has opened and the status bar shows it.
     connect(

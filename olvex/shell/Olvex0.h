@@ -11,6 +11,7 @@
 #include "common/Messages.h"
 #include "comms/ComPort.h"
 #include "comms/LineStatusMonitor.h"
+#include "comms/LinkOwner.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "probe/ProbeLink.h"
@@ -136,6 +137,7 @@ private:
     ProgramWindows windows_;
 
     comms::ComPort ApdComPort1;
+    comms::LinkOwner linkOwner_;
     terminal::TerminalView *ApdTerminal1 = nullptr;
     TerminalPortAccess portAccess_;
     probe::ProbeLink link_;

@@ -7,6 +7,7 @@
 
 #include "common/Timings.h"
 #include "comms/ComPort.h"
+#include "comms/LinkOwner.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "testsupport/JobTestTexts.h"
@@ -107,7 +108,8 @@ public:
     testsupport::ScriptedMessages messages;
     probe::CURRENTPROBE probe;
     testsupport::RecordingJobHost host {port, probe, messages, logDirectory.path()};
-    probe::ProbeJobLauncher launcher {host.link(), probe, messages};
+    comms::LinkOwner linkOwner;
+    probe::ProbeJobLauncher launcher {host.link(), linkOwner, probe, messages};
     TRemote remote {launcher, probe, messages};
     QString standByText;
 };
