@@ -20,7 +20,10 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScreen>
+#include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,6 +87,7 @@ TmainForm::TmainForm(MessageBoxes &boxes, QDialog &aboutBox, QWidget *parent)
     chartView_->setObjectName(QStringLiteral("ChartFit"));
     chartView_->setAccessibleName(QStringLiteral("Points and fitted curve"));
     chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->chart()->setLocalizeNumbers(true);
     chartView_->setMinimumHeight(220);
 
     auto *layout = new QVBoxLayout(this);
@@ -266,6 +270,13 @@ void TmainForm::drawFit(std::span<const fit::FitPoint> points)
     chart.addSeries(curve);
     chart.addSeries(marked);
     chart.createDefaultAxes();
+    // A little room around the points, so that none sits half outside.
+    for (QAbstractAxis *axis : chart.axes()) {
+        if (auto *values = qobject_cast<QValueAxis *>(axis)) {
+            const double margin = std::max(values->max() - values->min(), 1e-9) * 0.05;
+            values->setRange(values->min() - margin, values->max() + margin);
+        }
+    }
 }
 
 void TmainForm::FunctionSelectionClick()

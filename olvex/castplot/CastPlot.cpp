@@ -89,6 +89,7 @@ TCastPlot::TCastPlot(castupload::CastTable table, const QString &path, MessageSi
 
     auto *chart = new QChart;
     chart->setTitle(QFileInfo(path).fileName());
+    chart->setLocalizeNumbers(true);
     ChartView = named<QChartView>(this, "ChartView", chart);
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->setRubberBand(QChartView::RectangleRubberBand);
