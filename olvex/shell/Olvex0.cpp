@@ -1,6 +1,7 @@
 #include "shell/Olvex0.h"
 
 #include "acquisition/Popup.h"
+#include "castupload/CastPlotter.h"
 #include "common/Files.h"
 #include "common/Text.h"
 #include "portui/PortOptionsDialog.h"
@@ -120,6 +121,10 @@ void TOlvexMainForm::connectCommands()
     };
     const auto launch = [this](probe::ProbeJob job) { return [this, job] { launcher_.launch(job); }; };
 
+    on(c.PlotCastFile1, [this] {
+        if (windows_.castPlotter)
+            windows_.castPlotter->chooseAndPlotCastFile(QString(), this);
+    });
     on(c.Exit1, &QWidget::close);
     on(c.Copy1, [this] { ApdTerminal1->copySelection(); });
     on(c.Clearwindow1, [this] { ApdTerminal1->clearScreen(); });

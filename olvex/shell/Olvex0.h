@@ -31,6 +31,9 @@ class TerminalView;
 namespace olvex::probe {
 class TCaronte;
 }
+namespace olvex::castupload {
+class CastPlotter;
+}
 namespace olvex::portui {
 class PortOptionsDialog;
 class ProtocolStatusWindow;
@@ -54,6 +57,7 @@ struct ProgramWindows {
     QDialog *colors = nullptr;              // modal
     QDialog *font = nullptr;                // modal
     probe::TCaronte *upgradeHint = nullptr; // not modal, after an upgrade was prepared
+    castupload::CastPlotter *castPlotter = nullptr; // "Plot cast file…": a plot window per file
 };
 
 // What the main window needs from its surroundings: where its files live and
