@@ -180,6 +180,7 @@ void TOlvexMainForm::createStatusBar()
     statusDeviceWatch_ = new QLabel(bar);
     statusDeviceWatch_->setObjectName(QStringLiteral("StatusPanelDeviceWatch"));
     statusDeviceWatch_->setAccessibleName(QStringLiteral("Device"));
+    statusDeviceWatch_->setContentsMargins(0, 0, 4, 0);
     bar->addWidget(statusProbe_, 1);
     bar->addWidget(statusDeviceWatch_);
 }
