@@ -12,6 +12,7 @@
 #include "comms/ComPort.h"
 #include "comms/LineStatusMonitor.h"
 #include "comms/LinkOwner.h"
+#include "comms/PortReopener.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "probe/ProbeLink.h"
@@ -120,6 +121,7 @@ private:
     bool stopCapture();
     void setCaptureControls(bool capturing);
     void onPortVanished(const QString &reason);
+    void onPortReturned();
 
     // LinkPresenter: what the user sees of the port and of a probe job.
     bool releasePort() override;
@@ -142,6 +144,8 @@ private:
 
     comms::ComPort ApdComPort1;
     comms::LinkOwner linkOwner_;
+    // Reopens the port when its device comes back after a loss.
+    comms::PortReopener reopener_;
     terminal::TerminalView *ApdTerminal1 = nullptr;
     TerminalPortAccess portAccess_;
     probe::ProbeLink link_;
@@ -156,6 +160,7 @@ private:
     QLabel *statusPort_ = nullptr;
     QLabel *statusOpen_ = nullptr;
     StandByPanel *statusProbe_ = nullptr;
+    QLabel *statusDeviceWatch_ = nullptr; // a lost device waited for, and its return
 
     QString openDialogDirectory_;
     bool Capturing = false;

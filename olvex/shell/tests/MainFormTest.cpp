@@ -114,7 +114,7 @@ TEST_F(MainFormTest, ShutdownWithThePortOpenWritesEveryKeyInOrder)
         + "\r\nColor=clWhite\r\nSize=11\r\n\r\n"
           "[Terminal]\r\nColor=0\r\n\r\n"
           "[ComPort]\r\nBaudrate=115200\r\nPortNumber=1\r\nPortFlowControl=1\r\nPortSWControl=0\r\n"
-          "Device=\r\n";
+          "Device=\r\nReopenOnReturn=1\r\n";
     EXPECT_EQ(readIni().toStdString(), expected.toStdString());
 }
 
