@@ -1,7 +1,7 @@
 // The telemetry reception decoder on fuzzed deliveries. The input chooses the
 // format, the message length, how a stream of well-formed messages is cut
 // into blocks, where decoding passes run and which bytes get corrupted (or
-// replaces the stream by raw bytes). Oracles: positions stay in the ring and
+// replaces the stream by noise after two good messages). Oracles: positions stay in the ring and
 // the reader never overtakes the writer; nothing is decoded beyond what
 // arrived; an uncorrupted stream is decoded whole, without a single error,
 // however it was cut.
@@ -51,7 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<quint8> stream;
     if (raw) {
-        stream.assign(data, data + size);
+        // Two good messages, so that lost synchronisation is searched for,
+        // then the input repeated into 64 KB of noise: a search that re-checks
+        // old positions costs seconds here, and the run's -timeout (see
+        // scripts/fuzz.sh) reports it.
+        for (int n = 0; n < 2; ++n) {
+            const auto m = message(format, length, FirstSequence + n, quint32(n));
+            stream.insert(stream.end(), m.begin(), m.end());
+        }
+        for (std::size_t i = 0; size > 0 && i < 64 * 1024; ++i)
+            stream.push_back(quint8(data[i % size] ^ (i / size)));
     } else {
         for (int n = 0; n < count; ++n) {
             const auto m = message(format, length, FirstSequence + n, quint32(n) * 100u);

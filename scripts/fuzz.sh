@@ -31,6 +31,10 @@ for target in $targets; do
     mkdir -p "$corpus" "$findings"
     dict=
     [ -f "$root/fuzz/${target#fuzz_}.dict" ] && dict=-dict=$root/fuzz/${target#fuzz_}.dict
+    # -timeout=10: no single input may take 10 s. fuzz_telemetry turns its
+    # raw inputs into 64 KB of noise, which the decoder's linear sync search
+    # handles in milliseconds; a search that grows with the square of the
+    # noise takes far longer there and is reported as a time-out.
     # shellcheck disable=SC2086
     if "$build/fuzz/$target" "$corpus" $dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1; then

@@ -51,13 +51,11 @@ void UploadRunner::apply(const UploadEffect &effect)
         port_.write(effect.bytes);
         break;
     case Kind::ArmMatcher:
-        matcher_->setEnabled(false);
-        matcher_->setStartString(effect.matcher.start);
-        matcher_->setEndString(effect.matcher.end);
-        matcher_->setIncludeStrings(effect.matcher.includeStrings);
-        matcher_->setPacketSize(0);
-        matcher_->setTimeoutTicks(effect.matcher.timeoutTicks);
-        matcher_->setEnabled(true);
+        matcher_->arm({.startString = effect.matcher.start,
+                       .endString = effect.matcher.end,
+                       .packetSize = 0,
+                       .includeStrings = effect.matcher.includeStrings},
+                      effect.matcher.timeoutTicks);
         break;
     case Kind::DisarmMatcher:
         matcher_->setEnabled(false);

@@ -19,6 +19,13 @@ void DataPacket::attach(ComPort *port)
         connection_ = connect(port, &ComPort::dataReceived, this, &DataPacket::consume);
 }
 
+void DataPacket::arm(const PacketSettings &settings, int timeoutTicks)
+{
+    settings_ = settings;
+    timeoutTicks_ = timeoutTicks;
+    setEnabled(true);
+}
+
 void DataPacket::setEnabled(bool enabled)
 {
     timer_.stop();

@@ -36,6 +36,12 @@ public:
     void setTimeoutTicks(int ticks) { timeoutTicks_ = ticks; }
     const PacketSettings &settings() const { return settings_; }
 
+    // Arms for one reply or block: `settings` and a completion limit of
+    // `timeoutTicks` (0: none) replace the current ones, and whatever an
+    // earlier match had collected is dropped. The one arming call of every
+    // conversation with the probe.
+    void arm(const PacketSettings &settings, int timeoutTicks = 0);
+
     // true: arms with the current settings (starting afresh); false: disarms.
     void setEnabled(bool enabled);
     bool isEnabled() const { return matcher_.state() != PacketMatcher::State::Idle; }

@@ -18,10 +18,7 @@ ProbeReplyChannel::ProbeReplyChannel(comms::ComPort &port, ReplyState &state, QO
 void ProbeReplyChannel::arm(const QByteArray &start, const QByteArray &end, bool include)
 {
     state_.clear();
-    ApdDataPacket1.setStartString(start);
-    ApdDataPacket1.setEndString(end);
-    ApdDataPacket1.setIncludeStrings(include);
-    ApdDataPacket1.setEnabled(true);
+    ApdDataPacket1.arm({.startString = start, .endString = end, .packetSize = 0, .includeStrings = include});
 }
 
 void ProbeReplyChannel::setTimerRunning(bool running)

@@ -30,13 +30,25 @@ int wrap(int position)
     return position >= RingSize ? position - RingSize : position;
 }
 
+// Positions from `from` forward to `to`, around the ring.
+int distance(int from, int to)
+{
+    const int d = to - from;
+    return d < 0 ? d + RingSize : d;
+}
+
+quint16 crcStep(quint16 crc, quint8 byte)
+{
+    return quint16(CrcTable[((crc >> 8) ^ byte) & 0xFF] ^ quint16(crc << 8));
+}
+
 } // namespace
 
 quint16 crc16(const quint8 *data, std::size_t size)
 {
     quint16 crc = 0;
     for (std::size_t i = 0; i < size; ++i)
-        crc = quint16(CrcTable[((crc >> 8) ^ data[i]) & 0xFF] ^ quint16(crc << 8));
+        crc = crcStep(crc, data[i]);
     return crc;
 }
 
@@ -80,6 +92,7 @@ void RxDecoder::startTest()
     write_ = read_ = 0;
     resync_ = false;
     expected_ = FirstSequence;
+    forgetScan();
 }
 
 void RxDecoder::openWindow()
@@ -91,12 +104,28 @@ void RxDecoder::openWindow()
     counters_.previousRate = kept.previousRate;
     std::fill(ring_.begin(), ring_.end(), quint8(0));
     write_ = read_ = 0;
+    forgetScan();
 }
 
 void RxDecoder::setMessageFormat(int format, int length)
 {
     format_ = format == 6 ? 6 : 5;
     length_ = std::clamp(length, minimumMessageLength(format_), MaxMessageLength);
+    // The CRC is linear: once the window has moved on by one byte, its old
+    // first byte b weighs as the CRC of b followed by a window of zeros,
+    // which rolling the window on takes away.
+    for (int b = 0; b < 256; ++b) {
+        quint16 crc = crcStep(0, quint8(b));
+        for (int i = 0; i < length_ - 2; ++i)
+            crc = crcStep(crc, 0);
+        crcOfLeadingByte_[std::size_t(b)] = crc;
+    }
+    forgetScan();
+}
+
+void RxDecoder::forgetScan()
+{
+    scanFrom_ = scanTo_ = rollAt_ = -1;
 }
 
 void RxDecoder::startBinaryPhase()
@@ -112,6 +141,17 @@ void RxDecoder::blockReceived(const char *data, qsizetype size)
     bump(counters_.bytes, size);
     if (size >= length_)
         bump(counters_.messages, 1);
+    // The windows that reach into the bytes written now must be checked
+    // again; a block that laps the scanned stretch spoils all of it.
+    rollAt_ = -1;
+    if (scanFrom_ >= 0) {
+        const int toWrite = distance(scanFrom_, write_);
+        if (size + toWrite + length_ >= RingSize)
+            forgetScan();
+        else
+            scanTo_ =
+                wrap(scanFrom_ + std::min(distance(scanFrom_, scanTo_), std::max(0, toWrite - length_ + 1)));
+    }
     const auto *bytes = reinterpret_cast<const quint8 *>(data);
     // Only the last ring's worth of a huge block can survive the laps.
     if (size > RingSize) {
@@ -201,23 +241,54 @@ void RxDecoder::decodeMessages()
 
 int RxDecoder::searchSync(int p)
 {
-    std::array<quint8, MaxMessageLength> message {};
-    int k = 0;
-    for (;;) {
-        if (p == write_)
-            return 1;
-        copyCandidate(p, message.data());
-        if (checkMatches(message.data(), true)) {
-            expected_ = message[0] & 0x7F;
-            read_ = p;
-            return 0;
+    if (p == write_)
+        return 1;
+    // Resume after the stretch an earlier search found empty, if it covers p.
+    const bool resume = scanFrom_ >= 0 && distance(scanFrom_, p) <= distance(scanFrom_, scanTo_)
+        && distance(p, scanTo_) <= distance(p, write_);
+    if (!resume)
+        scanFrom_ = scanTo_ = p;
+    int q = scanTo_;
+    bool found = false;
+    while (q != write_) {
+        if (syncAt(q)) {
+            found = true;
+            break;
         }
-        p = wrap(p + 1);
-        if (++k > length_) {
-            k = 0;
-            bump(counters_.timeouts, 1);
-        }
+        q = wrap(q + 1);
     }
+    scanTo_ = q;
+    // One time-out for every message length plus one of positions passed.
+    bump(counters_.timeouts, distance(p, q) / (length_ + 1));
+    if (!found)
+        return 1;
+    expected_ = ring_[std::size_t(q)] & 0x7F;
+    read_ = q;
+    return 0;
+}
+
+quint16 RxDecoder::windowCheck(int p) const
+{
+    std::array<quint8, MaxMessageLength> message {};
+    copyCandidate(p, message.data());
+    return format_ == 6 ? crc16(message.data(), std::size_t(length_ - 2))
+                        : xorCheck(message.data(), std::size_t(length_ - 1));
+}
+
+bool RxDecoder::syncAt(int p)
+{
+    const quint16 check = rollAt_ == p ? rollCheck_ : windowCheck(p);
+    const auto at = [this](int position) { return ring_[std::size_t(wrap(position))]; };
+    quint16 stored = 0;
+    if (format_ == 6) {
+        stored = quint16(at(p + length_ - 2) | (at(p + length_ - 1) << 8));
+        rollCheck_ = quint16(crcStep(check, at(p + length_ - 2)) ^ crcOfLeadingByte_[at(p)]);
+    } else {
+        stored = at(p + length_ - 1);
+        rollCheck_ = quint16(check ^ at(p) ^ stored);
+    }
+    rollAt_ = wrap(p + 1);
+    return check != 0 && stored != 0 && check == stored;
 }
 
 void RxDecoder::loopPass()

@@ -94,7 +94,14 @@ public:
     // Searches from ring position `p` up to the write position for a window
     // of one message length whose check bytes are non-zero and match. On
     // success the read position and the expected sequence take it: 0;
-    // otherwise 1. Every message length scanned counts one time-out.
+    // otherwise 1. Every message length plus one of positions passed counts
+    // one time-out.
+    //
+    // Positions already found not to match stay so until a block rewrites a
+    // byte of their window, so a search that starts inside the stretch an
+    // earlier one scanned checks only the positions beyond it: on a noisy
+    // link each pass would otherwise re-check everything up to the write
+    // position, and the cost would grow with the square of the noise.
     int searchSync(int p);
 
     // The one-second tick: elapsed seconds, and in the binary phase the
@@ -118,6 +125,12 @@ private:
     // Copies the message length of bytes from ring position `p` (wrapping).
     void copyCandidate(int p, quint8 *out) const;
     bool checkMatches(const quint8 *message, bool requireNonZero) const;
+    // The search's test of the window at `p` (non-zero check bytes that
+    // match), rolling the check over from the previous position when it can.
+    bool syncAt(int p);
+    quint16 windowCheck(int p) const;
+    // The positions scanned by earlier searches no longer count.
+    void forgetScan();
 
     std::vector<quint8> ring_;
     int write_ = 0;
@@ -127,6 +140,16 @@ private:
     int format_ = 5;
     int length_ = 6;
     RxCounters counters_;
+
+    // Positions [scanFrom_, scanTo_) (around the ring) do not match; none
+    // known when scanFrom_ is negative.
+    int scanFrom_ = -1;
+    int scanTo_ = -1;
+    // The check computed over the window at rollAt_ (none when negative),
+    // and what the first byte of a format 6 window adds to its CRC.
+    int rollAt_ = -1;
+    quint16 rollCheck_ = 0;
+    std::array<quint16, 256> crcOfLeadingByte_ {};
 };
 
 } // namespace olvex::telemetry

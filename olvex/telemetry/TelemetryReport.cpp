@@ -82,10 +82,13 @@ void saveTestReport(const QString &directory, const ReportInputs &inputs, Messag
 {
     if (inputs.testEnded) {
         const QString path = directory + QLatin1Char('/') + QLatin1String(ReportFileName);
+        // The answers are dropped from the next report only once this one
+        // holds them: a retry after a failed write lists them all.
         if (writeFile(path, composeReport(inputs.tx, inputs.rx.counters(), inputs.messageLength, inputs.log),
-                      sink))
+                      sink)) {
             messages::info(sink, QStringLiteral("Status"), QStringLiteral("Telemetry Test report created"));
-        inputs.log.resetIndex();
+            inputs.log.resetIndex();
+        }
     }
     const MessageAnswer dump =
         sink.show({QStringLiteral("Reception test"), MessageIcon::Question,

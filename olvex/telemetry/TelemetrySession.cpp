@@ -1,7 +1,7 @@
 #include "telemetry/TelemetrySession.h"
 
-#include "common/Text.h"
 #include "common/Timings.h"
+#include "telemetry/ControlNames.h"
 
 #include <QList>
 
@@ -103,8 +103,9 @@ void TelemetrySession::pause(Resume then)
     emitEffect(effect);
 }
 
-void TelemetrySession::open()
+void TelemetrySession::open(bool portOpen)
 {
+    portOpen_ = portOpen;
     stepCountdown_ = 0;
     countdownArmed_ = false;
     log_.resetIndex();
@@ -115,9 +116,29 @@ void TelemetrySession::open()
     loop_ = Loop::None;
     resume_ = Resume::None;
     pendingReply_.clear();
-    buttons_.startTx = buttons_.startRx = true;
     buttons_.stopTx = buttons_.stopRx = false;
+    idleButtons();
     emitTimer(false);
+}
+
+void TelemetrySession::idleButtons()
+{
+    buttons_.startTx = buttons_.startRx = portOpen_;
+}
+
+void TelemetrySession::disarmReply()
+{
+    countdownArmed_ = false;
+    emitKind(TelemetryEffect::Kind::DisableReply);
+}
+
+void TelemetrySession::failStep()
+{
+    show(ErrorTitle, MessageIcon::Stop,
+         QStringLiteral("Timeout error! Cmd[%1]").arg(withControlNames(stepCommand_)));
+    stepReplied_ = false;
+    stepFailed_ = true;
+    disarmReply();
 }
 
 bool TelemetrySession::mayLeave()
@@ -221,12 +242,7 @@ void TelemetrySession::replyTimedOut()
         sendStep();
         return;
     }
-    show(ErrorTitle, MessageIcon::Stop,
-         QStringLiteral("Timeout error! Cmd[%1]").arg(text::fromCp1252(stepCommand_)));
-    stepReplied_ = false;
-    stepFailed_ = true;
-    countdownArmed_ = false;
-    emitKind(TelemetryEffect::Kind::DisableReply);
+    failStep();
     run();
 }
 
@@ -292,8 +308,9 @@ void TelemetrySession::pauseElapsed()
     case Resume::TxCompleted:
         txRunning_ = false;
         show(StatusTitle, MessageIcon::Information, TxCompletedText);
-        buttons_ = {
-            .startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+        buttons_.stopTx = false;
+        buttons_.report = true;
+        idleButtons();
         txEnded_ = true;
         loop_ = Loop::None;
         break;
@@ -301,16 +318,18 @@ void TelemetrySession::pauseElapsed()
         txStopRequested_ = true;
         txRunning_ = false;
         show(ErrorTitle, MessageIcon::Stop, TxAbortedText);
-        buttons_ = {
-            .startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+        buttons_.stopTx = false;
+        buttons_.report = true;
+        idleButtons();
         txEnded_ = true;
         loop_ = Loop::None;
         break;
     case Resume::RxEndBeforeIdle:
         rxRunning_ = false;
         emitTimer(false);
-        buttons_ = {
-            .startTx = true, .stopTx = buttons_.stopTx, .startRx = true, .stopRx = false, .report = true};
+        buttons_.stopRx = false;
+        buttons_.report = true;
+        idleButtons();
         rxEnded_ = true;
         // Take the probe off line without waiting for its answers.
         send(QByteArray(1, '\x14'), "ER", "000", true);
@@ -329,8 +348,17 @@ void TelemetrySession::pauseElapsed()
     run();
 }
 
+void TelemetrySession::portOpened()
+{
+    portOpen_ = true;
+    if (!testRunning() && loop_ == Loop::None)
+        idleButtons();
+}
+
 void TelemetrySession::portLost()
 {
+    portOpen_ = false;
+    buttons_.startTx = buttons_.startRx = false;
     if (!testRunning() && loop_ == Loop::None && !countdownArmed_)
         return;
     const bool running = testRunning();
@@ -357,7 +385,7 @@ void TelemetrySession::portLost()
         rxRunning_ = false;
         rxEnded_ = true;
     }
-    buttons_ = {.startTx = true, .stopTx = false, .startRx = true, .stopRx = false, .report = true};
+    buttons_ = {.startTx = false, .stopTx = false, .startRx = false, .stopRx = false, .report = true};
     show(ErrorTitle, MessageIcon::Stop, wasTx ? TxAbortedText : RxAbortedText);
 }
 
@@ -365,7 +393,7 @@ void TelemetrySession::portLost()
 
 void TelemetrySession::startTx()
 {
-    if (testRunning() || loop_ != Loop::None)
+    if (testRunning() || loop_ != Loop::None || !portOpen_)
         return;
     buttons_.stopTx = true;
     buttons_.startTx = buttons_.startRx = false;
@@ -380,7 +408,8 @@ void TelemetrySession::startTx()
     refreshTx();
     binaryMode_ = false;
     loop_ = Loop::Tx;
-    txStep_ = 0;
+    txStep_ = TxStep::Escape;
+    txWaiting_ = false;
     run();
 }
 
@@ -390,16 +419,20 @@ void TelemetrySession::stopTx()
         return;
     txStopRequested_ = true;
     txRunning_ = false;
+    // The command under way is not re-sent, nor reported as timed out.
+    disarmReply();
     emitTimer(false);
     show(ErrorTitle, MessageIcon::Stop, TxAbortedText);
-    buttons_ = {.startTx = true, .stopTx = false, .startRx = true, .stopRx = buttons_.stopRx, .report = true};
+    buttons_.stopTx = false;
+    buttons_.report = true;
+    idleButtons();
     txEnded_ = true;
     run();
 }
 
 void TelemetrySession::startRx()
 {
-    if (testRunning() || loop_ != Loop::None)
+    if (testRunning() || loop_ != Loop::None || !portOpen_)
         return;
     buttons_.stopRx = true;
     buttons_.startTx = buttons_.startRx = false;
@@ -414,7 +447,7 @@ void TelemetrySession::startRx()
     messageLength_ = 0;
     binaryFormat_ = 5;
     loop_ = Loop::Rx;
-    rxStep_ = 0;
+    rxStep_ = RxStep::SendEscape;
     run();
 }
 
@@ -424,9 +457,12 @@ void TelemetrySession::stopRx()
         return;
     rxStopRequested_ = true;
     rxRunning_ = false;
+    disarmReply();
     show(ErrorTitle, MessageIcon::Stop, RxAbortedText);
     emitTimer(false);
-    buttons_ = {.startTx = true, .stopTx = buttons_.stopTx, .startRx = true, .stopRx = false, .report = true};
+    buttons_.stopRx = false;
+    buttons_.report = true;
+    idleButtons();
     rxEnded_ = true;
     emitKind(TelemetryEffect::Kind::DisableBlock);
     run();
@@ -444,59 +480,88 @@ void TelemetrySession::run()
         runRx();
 }
 
+namespace {
+
+// What a transmission step does once its reply has come.
+enum class TxOnReply { Nothing, Identified, StatusKnown, FillChannelList, Calibrated };
+
+struct TxCommand {
+    const char *command;
+    const char *start;
+    const char *end;
+    bool include;
+    TxOnReply onReply;
+};
+
+// Indexed by TxStep; Channels sends "CA n" per channel, Completed nothing.
+const TxCommand TxCycle[] = {
+    {"\x14", "ER", "000", true, TxOnReply::Nothing},
+    {"VN\n", "VN", "\r\n", true, TxOnReply::Nothing},
+    {"PI\n", "LU", "\r", true, TxOnReply::Nothing},
+    {"SN\n", "SN", "\r\n", true, TxOnReply::Nothing},
+    {"FR\n", "FR", "\r\n", true, TxOnReply::Nothing},
+    {"DF 05\n", "DF", "\r\n", true, TxOnReply::Identified},
+    {"MS\n", "MS", "\r\n", true, TxOnReply::Nothing},
+    {"RS\n", "RS", "\r\n", true, TxOnReply::Nothing},
+    {"RT\n", "RT", "\r\n", true, TxOnReply::Nothing},
+    {"RB\n", "RB", "\r\n", true, TxOnReply::StatusKnown},
+    {"SS\n", "SS", "\r\n", false, TxOnReply::FillChannelList},
+    {"CA ", "CA", "\r\n", true, TxOnReply::Calibrated},
+    {"VT\n", "ER", "\r\n", true, TxOnReply::Nothing},
+};
+static_assert(std::size(TxCycle) == std::size_t(TxStep::Completed));
+
+} // namespace
+
 void TelemetrySession::runTx()
 {
-    struct Command {
-        const char *command;
-        const char *start;
-        const char *end;
-        bool include;
-    };
-    static const Command commands[] = {
-        {"\x14", "ER", "000", true},  {"VN\n", "VN", "\r\n", true},  {"PI\n", "LU", "\r", true},
-        {"SN\n", "SN", "\r\n", true}, {"FR\n", "FR", "\r\n", true},  {"DF 05\n", "DF", "\r\n", true},
-        {"MS\n", "MS", "\r\n", true}, {"RS\n", "RS", "\r\n", true},  {"RT\n", "RT", "\r\n", true},
-        {"RB\n", "RB", "\r\n", true}, {"SS\n", "SS", "\r\n", false},
-    };
     for (;;) {
         if (txStopRequested_ || stepFailed_) {
             endTx();
             return;
         }
-        if (txStep_ == 22) {
-            if (channelCount_ == 0 && stepReplied_) {
-                txStep_ = 23;
-            } else if (channelCount_ > 0 && stepReplied_) {
-                send("CA " + QByteArray::number(channelList_[std::size_t(channelCount_ - 1)]) + "\n", "CA",
-                     "\r\n", true);
-                --channelCount_;
-            } else {
-                return;
-            }
-        } else if (txStep_ == 24) {
-            send("VT\n", "ER", "\r\n", true);
-            txStep_ = 25;
-        } else if (txStep_ == 26) {
+        if (txStep_ == TxStep::Completed) {
             refreshTx();
             pause(Resume::TxCompleted);
             return;
-        } else if (txStep_ % 2 == 0) {
-            const Command &c = commands[txStep_ / 2];
-            send(c.command, c.start, c.end, c.include);
-            ++txStep_;
-        } else {
+        }
+        const TxCommand &c = TxCycle[std::size_t(txStep_)];
+        if (txStep_ == TxStep::Channels) {
+            // The channels from the last of the list to the first, each once
+            // the previous one is answered; after the last answer (or the SS
+            // answer, when the list is empty) the step is done.
             if (!stepReplied_)
                 return;
-            if (txStep_ == 11)
-                tx_.identificationOk = true;
-            else if (txStep_ == 19)
-                tx_.statusOk = true;
-            else if (txStep_ == 21)
-                fillChannelList();
-            else if (txStep_ == 23)
-                tx_.calibrationOk = true;
-            ++txStep_;
+            if (channelCount_ > 0) {
+                send(c.command + QByteArray::number(channelList_[std::size_t(--channelCount_)]) + "\n",
+                     c.start, c.end, c.include);
+                continue;
+            }
+        } else if (!txWaiting_) {
+            send(c.command, c.start, c.end, c.include);
+            txWaiting_ = true;
+            continue;
         }
+        if (!stepReplied_)
+            return;
+        switch (c.onReply) {
+        case TxOnReply::Nothing:
+            break;
+        case TxOnReply::Identified:
+            tx_.identificationOk = true;
+            break;
+        case TxOnReply::StatusKnown:
+            tx_.statusOk = true;
+            break;
+        case TxOnReply::FillChannelList:
+            fillChannelList();
+            break;
+        case TxOnReply::Calibrated:
+            tx_.calibrationOk = true;
+            break;
+        }
+        txWaiting_ = false;
+        txStep_ = TxStep(int(txStep_) + 1);
     }
 }
 
@@ -514,46 +579,55 @@ void TelemetrySession::runRx()
             return;
         }
         switch (rxStep_) {
-        case 0:
+        case RxStep::SendEscape:
             send(QByteArray(1, '\x14'), "ER", "000", true);
-            rxStep_ = 1;
+            rxStep_ = RxStep::WaitEscape;
             break;
-        case 1:
-        case 9:
+        case RxStep::WaitEscape:
             if (!stepReplied_)
                 return;
-            ++rxStep_;
+            rxStep_ = RxStep::AskFormat6;
             break;
-        case 2:
+        case RxStep::WaitOnLine:
+            if (!stepReplied_)
+                return;
+            rxStep_ = RxStep::StartBinary;
+            break;
+        case RxStep::AskFormat6:
             send("DF 06\n", "DF", "\r\n", false);
-            rxStep_ = 3;
+            rxStep_ = RxStep::CheckFormat6;
             break;
-        case 3:
+        case RxStep::CheckFormat6:
             if (stepReplied_) {
                 binaryFormat_ = leadingNumber(stepReply_);
                 if (binaryFormat_ == 6) {
-                    rxStep_ = 5;
+                    rxStep_ = RxStep::AskChannels;
                     break;
                 }
             } else if (stepRetries_ <= 0) {
                 return;
             }
             send("DF 05\n", "DF", "\r\n", false);
-            rxStep_ = 4;
+            rxStep_ = RxStep::CheckFormat5;
             break;
-        case 4:
+        case RxStep::CheckFormat5:
             if (!stepReplied_)
                 return;
             binaryFormat_ = leadingNumber(stepReply_);
-            if (binaryFormat_ != 5)
-                return; // the user has to stop the test
-            rxStep_ = 5;
+            if (binaryFormat_ != 5) {
+                // Not an answer the test can use (on a slow link, typically
+                // the late answer to "DF 06"): the test ends as if the probe
+                // had not answered, instead of waiting for ever.
+                failStep();
+                break;
+            }
+            rxStep_ = RxStep::AskChannels;
             break;
-        case 5:
+        case RxStep::AskChannels:
             send("SS\n", "SS", "\r\n", false);
-            rxStep_ = 6;
+            rxStep_ = RxStep::ReadChannels;
             break;
-        case 6:
+        case RxStep::ReadChannels:
             if (!stepReplied_)
                 return;
             fillChannelList();
@@ -563,9 +637,9 @@ void TelemetrySession::runRx()
                 rxStopRequested_ = true;
                 break;
             }
-            rxStep_ = 7;
+            rxStep_ = RxStep::AskChannelSizes;
             break;
-        case 7:
+        case RxStep::AskChannelSizes:
             if (caPending_ && stepReplied_) {
                 caPending_ = false;
                 const QList<QByteArray> tokens = blankSeparated(stepReply_);
@@ -586,7 +660,7 @@ void TelemetrySession::runRx()
                     rxStopRequested_ = true;
                     break;
                 }
-                rxStep_ = 8;
+                rxStep_ = RxStep::GoOnLine;
             } else if (channelCount_ > 0 && stepReplied_) {
                 send("CA " + QByteArray::number(channelList_[std::size_t(channelCount_ - 1)]) + "\n", "CA",
                      "\r\n", true);
@@ -596,11 +670,11 @@ void TelemetrySession::runRx()
                 return;
             }
             break;
-        case 8:
+        case RxStep::GoOnLine:
             send("OL\n", "ER", "\r\n", true);
-            rxStep_ = 9;
+            rxStep_ = RxStep::WaitOnLine;
             break;
-        case 10:
+        case RxStep::StartBinary:
             rx_.setMessageFormat(binaryFormat_, messageLength_);
             rx_.startBinaryPhase();
             binaryMode_ = true;
@@ -609,9 +683,9 @@ void TelemetrySession::runRx()
                                              : AnswerPrefix + "Binary RealTime Data Format 5";
             emitTimer(true);
             sendStep();
-            rxStep_ = 11;
+            rxStep_ = RxStep::Decode;
             break;
-        default:
+        case RxStep::Decode:
             decodeAvailable();
             return;
         }

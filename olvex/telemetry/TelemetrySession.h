@@ -53,13 +53,49 @@ struct TelemetryButtons {
 
 inline constexpr char InitialAnswerLine[] = "LUMEN KAROS probe answer";
 
+// The transmission test's commands, in the order it sends them; each is sent
+// and then waited for. Channels repeats for every channel of the SS reply.
+enum class TxStep {
+    Escape,
+    Version,
+    Identity,
+    Serial,
+    Firmware,
+    DataFormat,
+    Memory,
+    ResetStatus,
+    Time,
+    Battery,
+    ChannelList,
+    Channels,
+    Goodbye,
+    Completed,
+};
+
+// The reception test's steps: the negotiation, then decoding for good.
+enum class RxStep {
+    SendEscape,
+    WaitEscape,
+    AskFormat6,
+    CheckFormat6,
+    CheckFormat5,
+    AskChannels,
+    ReadChannels,
+    AskChannelSizes,
+    GoOnLine,
+    WaitOnLine,
+    StartBinary,
+    Decode,
+};
+
 class TelemetrySession {
 public:
     using EffectSink = std::function<void(const TelemetryEffect &)>;
     explicit TelemetrySession(EffectSink sink);
 
-    // The window was opened: counters, flags, log and ring reset.
-    void open();
+    // The window was opened: counters, flags, log and ring reset. The Start
+    // buttons stay disabled while the port is closed.
+    void open(bool portOpen = true);
 
     void startTx();
     void stopTx();
@@ -74,8 +110,10 @@ public:
     void tick();
     void binaryTimer();
     void pauseElapsed();
-    // The port went away: the running test stops at once, with one message.
+    // The port went away: the running test stops at once, with one message,
+    // and neither test can start until the port is open again.
     void portLost();
+    void portOpened();
 
     // Leaving the window: refused ("Abort test before exit") while a test runs.
     bool mayLeave();
@@ -95,8 +133,9 @@ public:
     bool binaryMode() const { return binaryMode_; }
     bool txRunning() const { return txRunning_; }
     bool rxRunning() const { return rxRunning_; }
-    int txStep() const { return txStep_; }
-    int rxStep() const { return rxStep_; }
+    TxStep txStep() const { return txStep_; }
+    bool txWaiting() const { return txWaiting_; }
+    RxStep rxStep() const { return rxStep_; }
 
 private:
     enum class Resume { None, AfterReply, TxCompleted, TxAborted, RxEndBeforeIdle, RxEndBeforeVt };
@@ -119,6 +158,10 @@ private:
     void endTx();
     void endRx();
     void decodeAvailable();
+    void disarmReply();
+    // Ends the running test as a command unanswered four times does.
+    void failStep();
+    void idleButtons();
 
     EffectSink sink_;
     TxCounters tx_;
@@ -153,8 +196,10 @@ private:
     bool rxEnded_ = false;
 
     Loop loop_ = Loop::None;
-    int txStep_ = 0;
-    int rxStep_ = 0;
+    TxStep txStep_ = TxStep::Escape;
+    bool txWaiting_ = false; // the command of txStep_ is out, its reply awaited
+    RxStep rxStep_ = RxStep::SendEscape;
+    bool portOpen_ = true;
     Resume resume_ = Resume::None;
     QByteArray pendingReply_;
 };

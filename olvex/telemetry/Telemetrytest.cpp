@@ -1,12 +1,12 @@
 #include "telemetry/Telemetrytest.h"
 
 #include "common/Messages.h"
-#include "common/Text.h"
-#include "common/Timings.h"
 #include "comms/ComPort.h"
-#include "comms/DataPacket.h"
+#include "comms/LinkOwner.h"
 #include "comms/PortAccess.h"
+#include "telemetry/ControlNames.h"
 #include "telemetry/TelemetryReport.h"
+#include "telemetry/TelemetryRunner.h"
 #include "telemetry/TelemetrySession.h"
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -69,9 +68,7 @@ QPushButton *button(const char *name, const QString &caption)
 
 TTelemetry::TTelemetry(comms::PortAccess &access, MessageSink &messages, QString reportDirectory,
                        QWidget *parent)
-    : QDialog(parent), access_(access), messages_(messages), reportDirectory_(std::move(reportDirectory)),
-      session_(std::make_unique<TelemetrySession>(
-          [this](const TelemetryEffect &effect) { queue_.push_back(effect); }))
+    : QDialog(parent), access_(access), messages_(messages), reportDirectory_(std::move(reportDirectory))
 {
     setObjectName(QStringLiteral("Telemetry"));
     setWindowTitle(QStringLiteral("Telemetry Test"));
@@ -146,48 +143,23 @@ TTelemetry::TTelemetry(comms::PortAccess &access, MessageSink &messages, QString
     ButtonStopTxTest->setEnabled(false);
     ButtonStopRxTest->setEnabled(false);
 
-    access_.port().setSoftwareFlow(comms::SoftwareFlow::None);
-    ApdDataPacket1Telemetry = new comms::DataPacket(this);
-    ApdDataPacket2Telemetry = new comms::DataPacket(this);
-    ApdDataPacket1Telemetry->setEnabled(false);
-    ApdDataPacket2Telemetry->setEnabled(false);
-    // The matchers hear the main port through the window, which holds the
-    // bytes back during a pause: the probe's answer to "OL" and its first
-    // binary messages often arrive together, and none of them may be lost
-    // before the block matcher is armed.
-    connect(&access_.port(), &comms::ComPort::dataReceived, this, [this](const QByteArray &bytes) {
-        held_ += bytes;
-        dispatchHeld();
-    });
-    connect(ApdDataPacket1Telemetry, &comms::DataPacket::packet, this,
-            [this](const QByteArray &bytes) { post([&](TelemetrySession &s) { s.replyDelivered(bytes); }); });
-    connect(ApdDataPacket1Telemetry, &comms::DataPacket::timeout, this,
-            [this] { post([](TelemetrySession &s) { s.replyTimedOut(); }); });
-    connect(ApdDataPacket2Telemetry, &comms::DataPacket::packet, this,
-            [this](const QByteArray &bytes) { post([&](TelemetrySession &s) { s.blockDelivered(bytes); }); });
-    connect(ApdDataPacket2Telemetry, &comms::DataPacket::timeout, this,
-            [this] { post([](TelemetrySession &s) { s.blockTimedOut(); }); });
-    connect(&access_.port(), &comms::ComPort::closed, this,
-            [this] { post([](TelemetrySession &s) { s.portLost(); }); });
-
-    TelemetryTimer = new QTimer(this);
-    RxTestTelemetryBinary = new QTimer(this);
-    pauseTimer_ = new QTimer(this);
-    pauseTimer_->setSingleShot(true);
-    connect(TelemetryTimer, &QTimer::timeout, this, [this] { post([](TelemetrySession &s) { s.tick(); }); });
-    connect(RxTestTelemetryBinary, &QTimer::timeout, this,
-            [this] { post([](TelemetrySession &s) { s.binaryTimer(); }); });
-    connect(pauseTimer_, &QTimer::timeout, this,
-            [this] { post([](TelemetrySession &s) { s.pauseElapsed(); }); });
+    runner_ = new TelemetryRunner(
+        access_.port(),
+        [this](const TelemetryEffect &effect) {
+            if (effect.kind == TelemetryEffect::Kind::ShowMessage)
+                showLater(effect.message);
+        },
+        this);
+    connect(runner_, &TelemetryRunner::changed, this, &TTelemetry::refresh);
 
     connect(ButtonStartTxTest, &QPushButton::clicked, this,
-            [this] { post([](TelemetrySession &s) { s.startTx(); }); });
+            [this] { runner_->post(&TelemetrySession::startTx); });
     connect(ButtonStopTxTest, &QPushButton::clicked, this,
-            [this] { post([](TelemetrySession &s) { s.stopTx(); }); });
+            [this] { runner_->post(&TelemetrySession::stopTx); });
     connect(ButtonStartRxTest, &QPushButton::clicked, this,
-            [this] { post([](TelemetrySession &s) { s.startRx(); }); });
+            [this] { runner_->post(&TelemetrySession::startRx); });
     connect(ButtonStopRxTest, &QPushButton::clicked, this,
-            [this] { post([](TelemetrySession &s) { s.stopRx(); }); });
+            [this] { runner_->post(&TelemetrySession::stopRx); });
     connect(ButtonTelemetryTestReport, &QPushButton::clicked, this,
             &TTelemetry::ButtonTelemetryTestReportClick);
     connect(ButtonQuitTelemetry, &QPushButton::clicked, this, &TTelemetry::ExitTelemetry);
@@ -195,105 +167,27 @@ TTelemetry::TTelemetry(comms::PortAccess &access, MessageSink &messages, QString
 
 TTelemetry::~TTelemetry() = default;
 
-template <typename Event> void TTelemetry::post(Event event)
+const TelemetrySession &TTelemetry::session() const
 {
-    event(*session_);
-    runEffects();
+    return runner_->session();
 }
 
-void TTelemetry::runEffects()
+void TTelemetry::showLater(const Message &message)
 {
-    // A message box runs its own event loop: events that arrive meanwhile
-    // queue their effects behind the ones still waiting here.
-    if (draining_)
-        return;
-    draining_ = true;
-    while (!queue_.empty()) {
-        const TelemetryEffect effect = queue_.front();
-        queue_.erase(queue_.begin());
-        runEffect(effect);
-    }
-    draining_ = false;
-    refresh();
-}
-
-void TTelemetry::runEffect(const TelemetryEffect &effect)
-{
-    using Kind = TelemetryEffect::Kind;
-    switch (effect.kind) {
-    case Kind::Write:
-        // What a pause held back arrived before this command left, so it
-        // cannot be its answer: after "SO" the probe's last binary messages
-        // are still coming in, and an "ER" inside them would pass for the
-        // answer to "VT".
-        held_.clear();
-        access_.port().write(effect.bytes);
-        break;
-    case Kind::ArmReply:
-        ApdDataPacket1Telemetry->setEnabled(false);
-        ApdDataPacket2Telemetry->setEnabled(false);
-        ApdDataPacket1Telemetry->setStartString(effect.start);
-        ApdDataPacket1Telemetry->setEndString(effect.end);
-        ApdDataPacket1Telemetry->setPacketSize(0);
-        ApdDataPacket1Telemetry->setIncludeStrings(effect.include);
-        ApdDataPacket1Telemetry->setTimeoutTicks(effect.ticks);
-        ApdDataPacket1Telemetry->setEnabled(true);
-        break;
-    case Kind::ArmBlock:
-        ApdDataPacket1Telemetry->setEnabled(false);
-        ApdDataPacket2Telemetry->setEnabled(false);
-        ApdDataPacket2Telemetry->setStartString({});
-        ApdDataPacket2Telemetry->setEndString({});
-        ApdDataPacket2Telemetry->setPacketSize(effect.size);
-        ApdDataPacket2Telemetry->setIncludeStrings(true);
-        ApdDataPacket2Telemetry->setTimeoutTicks(effect.ticks);
-        ApdDataPacket2Telemetry->setEnabled(true);
-        break;
-    case Kind::DisableReply:
-        ApdDataPacket1Telemetry->setEnabled(false);
-        break;
-    case Kind::DisableBlock:
-        ApdDataPacket2Telemetry->setEnabled(false);
-        break;
-    case Kind::BinaryTimer:
-        if (effect.on)
-            RxTestTelemetryBinary->start(timing::scaled(timing::TelemetryNoData));
-        else
-            RxTestTelemetryBinary->stop();
-        break;
-    case Kind::Pause:
-        pauseTimer_->start(timing::scaled(effect.duration));
-        break;
-    case Kind::ShowMessage:
-        refresh();
-        messages_.show(effect.message);
-        break;
-    }
-}
-
-void TTelemetry::dispatchHeld()
-{
-    if (dispatching_)
-        return;
-    dispatching_ = true;
-    while (!held_.isEmpty() && !pauseTimer_->isActive()) {
-        if (ApdDataPacket1Telemetry->isEnabled()) {
-            // A byte at a time, so that what follows a reply waits for its pause.
-            const QByteArray one = held_.left(1);
-            held_.remove(0, 1);
-            ApdDataPacket1Telemetry->consume(one);
-        } else if (ApdDataPacket2Telemetry->isEnabled()) {
-            ApdDataPacket2Telemetry->consume(std::exchange(held_, QByteArray()));
-        } else {
-            held_.clear(); // nobody listens
-        }
-    }
-    dispatching_ = false;
+    // A box runs an event loop of its own: shown from here, inside the
+    // runner's handling of an event, it would hold every later event back.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            refresh();
+            messages_.show(message);
+        },
+        Qt::QueuedConnection);
 }
 
 void TTelemetry::refresh()
 {
-    const TelemetrySession &s = *session_;
+    const TelemetrySession &s = runner_->session();
     const TxCounters &tx = s.tx();
     const std::array<qint32, 6> txValues {tx.elapsed, tx.sent, tx.replies, tx.errors, tx.quality, 0};
     for (std::size_t i = 0; i < 5; ++i)
@@ -323,7 +217,7 @@ void TTelemetry::refresh()
     ButtonStopRxTest->setEnabled(b.stopRx);
     if (b.report)
         ButtonTelemetryTestReport->setEnabled(true);
-    const QString answer = text::fromCp1252(s.answerLine());
+    const QString answer = withControlNames(s.answerLine());
     if (StatusBarProbeAnswerMessage->currentMessage() != answer)
         StatusBarProbeAnswerMessage->showMessage(answer);
 }
@@ -331,28 +225,36 @@ void TTelemetry::refresh()
 void TTelemetry::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
+    if (shown_)
+        return;
+    lease_ = comms::LinkLease::take(access_.linkOwner(), comms::Conversation::TelemetryTest);
+    if (!lease_) {
+        // Another conversation talks to the probe: nothing here may touch
+        // the port, so the window goes again before it has changed anything.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                reject();
+                messages::error(messages_, comms::LinkOwner::busyText());
+            },
+            Qt::QueuedConnection);
+        return;
     }
+    shown_ = true;
+    FormShow();
 }
 
 void TTelemetry::FormShow()
 {
-    post([](TelemetrySession &s) { s.open(); });
+    runner_->open();
     EditTxSignalQuality->setValue(50);
     EditRxSignalQuality->setValue(50);
-    TelemetryTimer->start(timing::scaled(timing::TelemetryTick));
-    RxTestTelemetryBinary->stop();
-    RxTestTelemetryBinary->setInterval(timing::scaled(timing::TelemetryNoDataIdle));
     access_.setTerminalActive(false);
 }
 
 bool TTelemetry::leave()
 {
-    bool allowed = false;
-    post([&](TelemetrySession &s) { allowed = s.mayLeave(); });
-    return allowed;
+    return runner_->leave();
 }
 
 void TTelemetry::ExitTelemetry()
@@ -364,9 +266,9 @@ void TTelemetry::ExitTelemetry()
 
 void TTelemetry::closeEvent(QCloseEvent *event)
 {
-    if (session_->testRunning()) {
+    if (shown_ && runner_->session().testRunning()) {
         event->ignore();
-        leave();
+        (void)leave(); // says "Abort test before exit"
         return;
     }
     QDialog::closeEvent(event);
@@ -374,16 +276,9 @@ void TTelemetry::closeEvent(QCloseEvent *event)
 
 void TTelemetry::done(int result)
 {
-    // Escape and the frame's close come here too.
+    // Escape and the frame's close come here too; Quit has already left.
     if (shown_ && result != QDialog::Accepted && !leave())
         return;
-    TelemetryTimer->stop();
-    RxTestTelemetryBinary->stop();
-    pauseTimer_->stop();
-    ApdDataPacket1Telemetry->setEnabled(false);
-    ApdDataPacket2Telemetry->setEnabled(false);
-    queue_.clear();
-    held_.clear();
     QDialog::done(result);
     if (shown_) {
         shown_ = false;
@@ -391,11 +286,12 @@ void TTelemetry::done(int result)
         // Whatever the test left in the buffers is not the terminal's.
         access_.port().flush();
     }
+    lease_.reset();
 }
 
 void TTelemetry::ButtonTelemetryTestReportClick()
 {
-    TelemetrySession &s = *session_;
+    TelemetrySession &s = runner_->session();
     saveTestReport(reportDirectory_, {s.testEnded(), s.tx(), s.rx(), s.messageLength(), s.log()}, messages_);
     refresh();
 }

@@ -1,14 +1,20 @@
 #pragma once
-// The telemetry test window. The tests themselves are TelemetrySession; the
-// window runs its effects on the main port (two matchers, writes), its timers
-// (the one-second tick, the no-data check, the pauses) and its message boxes,
-// and shows its counters.
+// The telemetry test window. The tests themselves are TelemetrySession, run on
+// the main port by TelemetryRunner; the window shows the counters, forwards
+// the clicks and shows the messages, each from a queued call once the event
+// that raised it has been handled, so that the test runs on inside a box's
+// own event loop.
+//
+// The window holds the probe link from the moment it is shown to the moment
+// it closes (it takes the terminal off the port for as long): opening it while
+// another conversation holds the link is refused with the busy text.
+#include "comms/LinkOwner.h"
+
 #include <QByteArray>
 #include <QDialog>
 
 #include <array>
-#include <memory>
-#include <vector>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -19,17 +25,17 @@ class QTimer;
 
 namespace olvex {
 class MessageSink;
-}
+struct Message;
+} // namespace olvex
 
 namespace olvex::comms {
-class DataPacket;
 class PortAccess;
 } // namespace olvex::comms
 
 namespace olvex::telemetry {
 
+class TelemetryRunner;
 class TelemetrySession;
-struct TelemetryEffect;
 
 class TTelemetry : public QDialog {
     Q_OBJECT
@@ -42,7 +48,7 @@ public:
                QWidget *parent = nullptr);
     ~TTelemetry() override;
 
-    const TelemetrySession &session() const { return *session_; }
+    const TelemetrySession &session() const;
 
     // Leaving is refused while a test runs; every way of leaving that is not
     // refused gives the terminal the port back.
@@ -56,30 +62,17 @@ private:
     void FormShow();
     void ExitTelemetry();
     void ButtonTelemetryTestReportClick();
-    // Runs `event` on the session, then its effects, then refreshes.
-    template <typename Event> void post(Event event);
-    void runEffects();
-    void runEffect(const TelemetryEffect &effect);
+    // Shows `message` once the current event has been handled.
+    void showLater(const Message &message);
     void refresh();
     bool leave();
-    // Hands the port's bytes to whichever matcher is armed, unless a pause runs.
-    void dispatchHeld();
 
     comms::PortAccess &access_;
     MessageSink &messages_;
     QString reportDirectory_;
-    std::unique_ptr<TelemetrySession> session_;
-    std::vector<TelemetryEffect> queue_;
-    bool draining_ = false;
-    QByteArray held_;
-    bool dispatching_ = false;
+    TelemetryRunner *runner_ = nullptr;
+    std::optional<comms::LinkLease> lease_;
     bool shown_ = false;
-
-    comms::DataPacket *ApdDataPacket1Telemetry = nullptr;
-    comms::DataPacket *ApdDataPacket2Telemetry = nullptr;
-    QTimer *TelemetryTimer = nullptr;
-    QTimer *RxTestTelemetryBinary = nullptr;
-    QTimer *pauseTimer_ = nullptr;
 
     QPushButton *ButtonStartTxTest = nullptr;
     QPushButton *ButtonStopTxTest = nullptr;

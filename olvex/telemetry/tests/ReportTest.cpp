@@ -129,7 +129,7 @@ TEST_F(Report, DumpAfterReceptionIsTheWholeRing)
     EXPECT_EQ(sink.texts().back(), "Rx Buffer dump file created");
 }
 
-TEST_F(Report, AFileThatCannotBeWrittenIsNamed)
+TEST_F(Report, AFailedWriteIsNamedAndTheRetryListsEveryAnswer)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(ReportFileName)); // a directory in its place
     save(true);
@@ -137,6 +137,13 @@ TEST_F(Report, AFileThatCannotBeWrittenIsNamed)
     EXPECT_EQ(sink.shown()[0].title, "Error");
     EXPECT_TRUE(sink.shown()[0].text.contains(reportPath())) << sink.shown()[0].text.toStdString();
     EXPECT_EQ(sink.shown()[1].text, "Dump Rx Test buffer");
+    EXPECT_EQ(log.index(), 2);
+    ASSERT_TRUE(QDir(dir.path()).rmdir(ReportFileName));
+    save(true);
+    const QByteArray report = readFile(reportPath());
+    EXPECT_TRUE(report.endsWith("LOGGED MESSAGEs {2}\r\n PROBE CMD[\x14] PROBE ANSWER: ER 000"
+                                "\r\n PROBE CMD[VN\n] PROBE ANSWER: VN 2.31\r\n"))
+        << report.right(120).toStdString();
     EXPECT_EQ(log.index(), 0);
 }
 

@@ -1,5 +1,8 @@
 #include "telemetry/RxDecoder.h"
 #include "MessageStream.h"
+#include "ReferenceDecoder.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,65 @@ TEST(Faults, LostSyncWithoutAnyDecodedMessageNeverSearches)
     EXPECT_EQ(decoder.counters().syncErrors, 19); // the last message has no successor to slide into
     EXPECT_EQ(decoder.counters().timeouts, 0);
 }
+
+// Good messages, then line noise (a megabyte, less where the plain reading
+// would take long) with a few messages of random numbers spliced in, so that
+// the search sometimes finds one: the counters are exactly those of the
+// plain, position-by-position reading.
+struct NoiseCase {
+    int format;
+    int length;
+    int block; // bytes per delivery; 0: all the noise at once
+    int kilobytes = 1024;
+};
+
+class Noise : public ::testing::TestWithParam<NoiseCase> { };
+
+TEST_P(Noise, CountsAsThePlainReadingDoes)
+{
+    const auto [format, length, block, kilobytes] = GetParam();
+    std::mt19937 random(std::uint32_t(format * 1000 + length + block));
+    QByteArray noise(kilobytes * 1024, '\0');
+    for (char &byte : noise)
+        byte = char(random() & 0xFF);
+    for (int at = 3000; at + length < noise.size(); at += 3000 + int(random() % 5000))
+        noise.replace(at, length, makeMessage(format, length, int(random() % 128), random()));
+
+    RxDecoder decoder = decoderFor(format, length);
+    test::ReferenceDecoder reference(format, length);
+    const auto deliverBoth = [&](const QByteArray &bytes) {
+        deliver(decoder, bytes);
+        reference.blockReceived(bytes);
+        reference.decodeUntilIdle();
+    };
+    // Two, since the loop clears the error counters while one only is decoded.
+    deliverBoth(makeStream(format, length, FirstSequence, 2));
+    ASSERT_EQ(decoder.counters().decoded, 2);
+    const int step = block > 0 ? block : int(noise.size());
+    for (int at = 0; at < noise.size(); at += step)
+        deliverBoth(noise.mid(at, step));
+
+    const RxCounters &c = decoder.counters();
+    EXPECT_GT(qint64(c.syncErrors) + c.checksumErrors + c.timeouts, 0) << "the noise went unnoticed";
+    EXPECT_EQ(c.decoded, reference.c.decoded);
+    EXPECT_EQ(c.checksumErrors, reference.c.checksumErrors);
+    EXPECT_EQ(c.syncErrors, reference.c.syncErrors);
+    EXPECT_EQ(c.timeouts, reference.c.timeouts);
+    EXPECT_EQ(c.messageTimeStamp, reference.c.messageTimeStamp);
+    EXPECT_EQ(decoder.readIndex(), reference.read_);
+    EXPECT_EQ(decoder.expectedSequence(), reference.expected_);
+    EXPECT_EQ(decoder.resyncPending(), reference.resync_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, Noise,
+                         ::testing::Values(NoiseCase {5, 10, 10}, NoiseCase {6, 230, 230, 256},
+                                           NoiseCase {6, 20, 20}, NoiseCase {6, 230, 0}, NoiseCase {5, 40, 0},
+                                           NoiseCase {6, 64, 7}, NoiseCase {5, 256, 1000}),
+                         [](const auto &testCase) {
+                             const NoiseCase &n = testCase.param;
+                             return "Format" + std::to_string(n.format) + "Length" + std::to_string(n.length)
+                                 + "Block" + std::to_string(n.block);
+                         });
 
 TEST(Ticks, RatesAndQualityFromTheCounters)
 {

@@ -168,7 +168,7 @@ TEST_F(Session, TransmissionSilentProbe)
     EXPECT_EQ(session.tx().quality, 0);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].title, "Error");
-    EXPECT_EQ(messages[0].text, "Timeout error! Cmd[\x14]");
+    EXPECT_EQ(messages[0].text, "Timeout error! Cmd[<DC4>]"); // the byte by its name
     EXPECT_EQ(messages[1].text, "Telemetry Transmission Test aborted");
     EXPECT_FALSE(session.testRunning());
 }
@@ -303,19 +303,72 @@ TEST_F(Session, ReplyDuringAPauseWaitsForIt)
     ASSERT_EQ(effects.back().kind, Kind::Pause);
     session.replyDelivered("VN early\r\n");
     EXPECT_EQ(session.tx().replies, 0);
-    EXPECT_EQ(session.txStep(), 1);
+    EXPECT_EQ(session.txStep(), TxStep::Escape);
+    EXPECT_TRUE(session.txWaiting());
 }
 
-TEST_F(Session, PortLostStopsTheTestWithOneMessage)
+TEST_F(Session, PortLostStopsTheTestWithOneMessageAndNoStartUntilReopened)
 {
     session.startTx();
     settle();
     session.portLost();
     settle();
     EXPECT_EQ(texts(), std::vector<QString> {"Telemetry Transmission Test aborted"});
+    EXPECT_FALSE(session.buttons().startTx || session.buttons().startRx);
+    session.startTx();
+    session.startRx();
     ticks(30);
     EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(texts().size(), 1u);
+    session.portOpened();
+    EXPECT_TRUE(session.buttons().startTx && session.buttons().startRx);
     EXPECT_TRUE(session.mayLeave());
+}
+
+TEST_F(Session, OpenedWithThePortClosedStartsNothing)
+{
+    session.open(false);
+    session.startRx();
+    settle();
+    EXPECT_TRUE(writes.empty());
+    EXPECT_FALSE(session.buttons().startTx || session.buttons().startRx);
+}
+
+// Stop while a command waits for its reply: that command is neither sent
+// again nor reported as timed out.
+TEST_F(Session, StopDisarmsTheReplyCountdown)
+{
+    session.startTx();
+    settle();
+    ticks(2);
+    session.stopTx();
+    settle();
+    ticks(30);
+    EXPECT_EQ(writes, std::vector<QByteArray> {QByteArray(1, '\x14')});
+    EXPECT_EQ(texts(),
+              (std::vector<QString> {"Telemetry Transmission Test aborted",
+                                     "Telemetry Transmission Test aborted"}));
+    EXPECT_EQ(session.tx().errors, 0);
+}
+
+// On a slow link the answer to "DF 06" comes after "DF 05" has gone out and
+// is taken for its answer: a format the test cannot use ends it as a silent
+// probe would, instead of leaving it waiting for ever.
+TEST_F(Session, AReplyNegotiationCannotUseEndsTheTest)
+{
+    answer(QByteArray(1, '\x14'), {"ER 000"});
+    answer("DF 06\n", {NoReply});
+    answer("DF 05\n", {" 6"});
+    answer("SO\n", {NoReply});
+    answer("VT\n", {"ER VT\r\n"});
+    session.startRx();
+    settle();
+    ticks(5); // DF 06 times out once: DF 05 goes out and gets " 6"
+    ticks(3);
+    EXPECT_EQ(texts(),
+              (std::vector<QString> {"Timeout error! Cmd[DF 05<LF>]", "Telemetry Reception test aborted"}));
+    EXPECT_FALSE(session.testRunning());
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "SS\n"), 0);
 }
 
 } // namespace

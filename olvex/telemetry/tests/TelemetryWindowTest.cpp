@@ -7,6 +7,7 @@
 #include "comms/PortAccess.h"
 #include "probesim/ProbeSimulator.h"
 #include "probesim/TelemetryProbe.h"
+#include "telemetry/TelemetryReport.h"
 #include "telemetry/TelemetrySession.h"
 #include "testsupport/RecordingPortAccess.h"
 #include "testsupport/ScriptedMessages.h"
@@ -14,10 +15,14 @@
 #include "testsupport/WaitUntil.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -25,6 +30,31 @@
 
 namespace olvex::telemetry {
 namespace {
+
+// The technician's hands: every message is recorded, and the one whose text
+// is `heldText` stays open for `heldMs` (real time), its own event loop
+// running meanwhile, as a modal box does.
+class SlowHands : public MessageSink {
+public:
+    explicit SlowHands(testsupport::ScriptedMessages &record) : record_(record) { }
+    MessageAnswer show(const Message &message) override
+    {
+        const MessageAnswer answer = record_.show(message);
+        if (message.text == heldText && heldMs > 0) {
+            QEventLoop box;
+            QTimer::singleShot(std::exchange(heldMs, 0), &box, &QEventLoop::quit);
+            box.exec();
+            closedAt = record_.texts().size();
+        }
+        return answer;
+    }
+    QString heldText;
+    int heldMs = 0;
+    std::size_t closedAt = 0; // messages recorded when the box closed
+
+private:
+    testsupport::ScriptedMessages &record_;
+};
 
 // Time runs ten times faster; the probe streams 100 messages per (real)
 // second, that is 10 per scaled tick.
@@ -49,8 +79,13 @@ protected:
         access.port_.setSoftwareFlow(comms::SoftwareFlow::Both);
         QString portError;
         ASSERT_TRUE(access.port_.open(&portError)) << portError.toStdString();
-        window = std::make_unique<TTelemetry>(access, messages, dir.path());
+        window = std::make_unique<TTelemetry>(access, hands, dir.path());
         window->show();
+    }
+
+    bool enabled(const char *name)
+    {
+        return window->findChild<QPushButton *>(QLatin1String(name))->isEnabled();
     }
     void TearDown() override
     {
@@ -81,6 +116,7 @@ protected:
     std::unique_ptr<probesim::TelemetryProbe> probe;
     testsupport::RecordingPortAccess access;
     testsupport::ScriptedMessages messages;
+    SlowHands hands {messages};
     std::unique_ptr<TTelemetry> window;
 };
 
@@ -126,10 +162,11 @@ TEST_F(TelemetryWindow, SilentProbeAndLeavingRefusedMeanwhile)
     click("ButtonQuitTelemetry");
     window->close();
     EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messages.texts().size() == 2; }, 2000));
     EXPECT_EQ(messages.texts(), (std::vector<QString> {"Abort test before exit", "Abort test before exit"}));
     ASSERT_TRUE(shown("Telemetry Transmission Test aborted"));
     EXPECT_EQ(sim.commandCount("STATUS"), 4u);
-    EXPECT_EQ(messages.texts()[2], "Timeout error! Cmd[\x14]");
+    EXPECT_EQ(messages.texts()[2], "Timeout error! Cmd[<DC4>]");
     EXPECT_EQ(box("EditTxRxError"), "4");
     EXPECT_EQ(box("EditPercentageTxRx"), "0");
     QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -159,7 +196,7 @@ TEST_P(TelemetryReception, TenMessagesPerTickWithoutLoss)
     // The VT answer is the probe's, not stream bytes that arrived before VT
     // was sent and happen to hold "ER".
     EXPECT_TRUE(
-        testsupport::waitUntil([&] { return answer() == "PROBE CMD[VT\n] PROBE ANSWER: ER 000"; }, 5000))
+        testsupport::waitUntil([&] { return answer() == "PROBE CMD[VT<LF>] PROBE ANSWER: ER 000"; }, 5000))
         << answer().toStdString();
     EXPECT_EQ(
         messages.texts(),
@@ -182,6 +219,8 @@ protected:
         EXPECT_FALSE(window->session().testRunning());
         EXPECT_FALSE(window->session().binaryMode());
         const std::vector<QString> boxes = allBoxes();
+        EXPECT_FALSE(enabled("ButtonStartTxTest") || enabled("ButtonStartRxTest"));
+        click("ButtonStartTxTest");
         reopen();
         QTest::qWait(800); // eight ticks, more than one reply time-out
         EXPECT_TRUE(sim.receivedBytes().empty());
@@ -504,6 +543,114 @@ TEST_F(TelemetryFaults, SilentLinkShowsNoData)
     EXPECT_EQ(
         messages.texts(),
         (std::vector<QString> {"Telemetry Reception test aborted", "Telemetry Reception test aborted"}));
+}
+
+// A box left open mid-test holds nothing back: the test runs on inside the
+// box's own event loop.
+TEST_F(TelemetryFaults, ReceptionLosesNothingWhileABoxStaysOpenTenSeconds)
+{
+    hands.heldText = "Abort test before exit";
+    hands.heldMs = 1000; // ten scaled seconds
+    receive({}, 10, [&] {
+        const int before = box("EditDecodedMsg").toInt();
+        click("ButtonQuitTelemetry");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return hands.heldMs == 0 && hands.closedAt > 0; }, 5000));
+        EXPECT_GE(box("EditDecodedMsg").toInt(), before + 50) << "decoding went on behind the box";
+    });
+    // Every message the probe streamed up to the write position was stored
+    // and decoded, without a single error.
+    expectStoredAsStreamed();
+    const auto [whole, end] = wholeMessages();
+    EXPECT_EQ(counters().decoded, whole);
+    EXPECT_EQ(counters().timeouts + counters().syncErrors + counters().checksumErrors, 0);
+}
+
+TEST_F(TelemetryWindow, TransmissionWithABoxOpenTwelveSecondsEndsAtFullQuality)
+{
+    start();
+    hands.heldText = "Abort test before exit";
+    hands.heldMs = 1200;
+    click("ButtonStartTxTest");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("PI") == 1; }, 5000));
+    click("ButtonQuitTelemetry");
+    ASSERT_TRUE(shown("Telemetry Transmission Test Completed", 30000));
+    EXPECT_EQ(box("EditTxRxError"), "0");
+    EXPECT_EQ(box("EditPercentageTxRx"), "100");
+    EXPECT_EQ(box("EditTxNTxMessage"), "14");
+}
+
+// Stop against a silent probe: the command under way is not sent again and
+// no time-out box follows the aborted message.
+TEST_F(TelemetryWindow, StopAgainstASilentProbeThenSilence)
+{
+    start();
+    sim.setSilent(true);
+    click("ButtonStartTxTest");
+    QTest::qWait(250);
+    click("ButtonStopTxTest");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messages.texts().size() == 2; }, 3000));
+    sim.clearLog();
+    QTest::qWait(2000); // twenty scaled seconds
+    EXPECT_TRUE(sim.receivedBytes().empty());
+    EXPECT_EQ(messages.texts(),
+              (std::vector<QString> {"Telemetry Transmission Test aborted",
+                                     "Telemetry Transmission Test aborted"}));
+}
+
+TEST_F(TelemetryWindow, AReportWriteThatFailsThenSucceedsListsEveryAnswer)
+{
+    start();
+    click("ButtonStartTxTest");
+    ASSERT_TRUE(shown("Telemetry Transmission Test Completed"));
+    const QString path = dir.filePath(QLatin1String(ReportFileName));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(ReportFileName)));
+    click("ButtonTelemetryTestReport");
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QLatin1String(ReportFileName)));
+    click("ButtonTelemetryTestReport");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray report = file.readAll();
+    EXPECT_TRUE(report.contains("LOGGED MESSAGEs {14}")) << report.toStdString();
+    EXPECT_EQ(report.count("PROBE CMD["), 14);
+}
+
+// Replies 6 s late: the late answer to "DF 06" is taken for the answer to
+// "DF 05", and the test ends with that command's time-out message.
+TEST_F(TelemetryWindow, ReceptionOnALinkWithLateRepliesEndsWithAMessage)
+{
+    start();
+    sim.setReplyDelay(std::chrono::milliseconds(600)); // six scaled seconds
+    click("ButtonStartRxTest");
+    ASSERT_TRUE(shown("Telemetry Reception test aborted", 2500)); // 25 scaled seconds
+    EXPECT_EQ(messages.texts().front(), "Timeout error! Cmd[DF 05<LF>]");
+}
+
+// The window holds the probe link from showing to closing.
+TEST_F(TelemetryWindow, HoldsTheLinkWhileShownAndIsRefusedWhileAnotherHoldsIt)
+{
+    start();
+    EXPECT_EQ(access.linkOwner_.holder(), comms::Conversation::TelemetryTest);
+    click("ButtonStartTxTest");
+    ASSERT_TRUE(shown("Telemetry Transmission Test Completed"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(access.linkOwner_.isHeld());
+
+    // Shown again while another conversation talks to the probe: refused
+    // before anything reaches the port or the terminal.
+    ASSERT_TRUE(access.linkOwner_.tryTake(comms::Conversation::ProbeJob));
+    sim.clearLog();
+    messages.clear();
+    access.terminal.clear();
+    window->show();
+    ASSERT_TRUE(shown(comms::LinkOwner::busyText(), 2000));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(access.terminal.empty());
+    EXPECT_EQ(access.linkOwner_.holder(), comms::Conversation::ProbeJob);
+    access.linkOwner_.giveBack(comms::Conversation::ProbeJob);
+    window->show();
+    EXPECT_EQ(access.linkOwner_.holder(), comms::Conversation::TelemetryTest);
+    click("ButtonQuitTelemetry");
+    EXPECT_FALSE(access.linkOwner_.isHeld());
 }
 
 } // namespace
