@@ -57,6 +57,17 @@ constexpr FieldLook Looks[] = {
     {"EditPartialUP", nullptr, "Upgrading command (APPLICATION CODE)"},
 };
 
+// The first character of `text` that has no code page 1252 code.
+QString firstOutsideCp1252(const QString &text)
+{
+    for (const char32_t codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (referenceFieldFault(character) == FieldFault::NotCp1252)
+            return character;
+    }
+    return QString();
+}
+
 // Why "Add to buffer" refuses the text of `field`, or nothing.
 std::optional<QString> refusal(const FieldLook &field, const QString &text)
 {
@@ -69,9 +80,9 @@ std::optional<QString> refusal(const FieldLook &field, const QString &text)
                               "Remove it; nothing was added to the buffer.")
             .arg(name);
     case FieldFault::NotCp1252:
-        return QStringLiteral("\"%1\" holds a character that CodeReference.txt cannot store "
+        return QStringLiteral("\"%1\" holds \"%2\", a character that CodeReference.txt cannot store "
                               "(outside code page 1252). Change it; nothing was added to the buffer.")
-            .arg(name);
+            .arg(name, firstOutsideCp1252(text));
     }
     return std::nullopt;
 }

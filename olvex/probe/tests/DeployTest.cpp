@@ -237,6 +237,15 @@ TEST_P(DeployRefusal, AddsNothingAndNamesTheField)
     EXPECT_EQ(fields(), typed) << "the fields stay for correction";
 }
 
+TEST_F(Deploy, NamesTheCharacterOutsideCodePage1252)
+{
+    edit("EditPassword")->setText(QStringLiteral("Pass\u0142\u00e9\u20ac"));
+    click("Button2");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("\"Password\" holds \"\u0142\"")))
+        << messages.texts()[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pasted, DeployRefusal,
     ::testing::Values(RefusedCase {"Tab", "EditPartialXor", "3A\t", "Xor received byte (APPLICATION CODE)"},
