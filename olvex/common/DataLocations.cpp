@@ -58,18 +58,18 @@ QString DataLocations::writablePath(const QString &fileName) const
 DataLocations chooseDataLocations(const QString &executableDirectory, const QString &userDataDirectory)
 {
     const QDir program(executableDirectory);
-    const QString shareDirectory = QDir::cleanPath(program.filePath(QStringLiteral("../share/olvex")));
-    const QString installed = QFileInfo(shareDirectory).isDir() ? shareDirectory : executableDirectory;
-
-    const bool portable = canCreateFilesIn(executableDirectory);
-    const QString portableSettings = program.filePath(SettingsFileName);
-    const QString writable = portable ? executableDirectory : QDir::cleanPath(userDataDirectory);
-    if (!portable)
-        QDir().mkpath(writable);
-    const QString settings = portable || canRewrite(portableSettings)
-        ? portableSettings
-        : QDir(writable).filePath(SettingsFileName);
-    return DataLocations(settings, writable, installed);
+    const QString user = QDir::cleanPath(userDataDirectory);
+    const QString installedData = QDir::cleanPath(program.filePath(QStringLiteral("../share/olvex")));
+    if (QFileInfo(installedData).isDir()) {
+        QDir().mkpath(user);
+        return DataLocations(QDir(user).filePath(SettingsFileName), user, installedData);
+    }
+    if (canCreateFilesIn(executableDirectory))
+        return DataLocations::inOneDirectory(executableDirectory);
+    QDir().mkpath(user);
+    const QString besideProgram = program.filePath(SettingsFileName);
+    const QString settings = canRewrite(besideProgram) ? besideProgram : QDir(user).filePath(SettingsFileName);
+    return DataLocations(settings, user, executableDirectory);
 }
 
 const DataLocations &programDataLocations()

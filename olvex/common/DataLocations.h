@@ -3,13 +3,17 @@
 // traffic logs, the telemetry report and dump, "CodeReference.txt", the
 // firmware files and "Olvex.rtf".
 //
-// A copy run from a directory it can write to (a build tree, a portable copy
-// on a stick) keeps them all next to the executable. An installed program
-// cannot write there: what it writes goes to the user's application data
-// directory instead, and what it only reads is taken from there when the
-// user put a copy there, else from the installed data directory. Shipped
-// files are never copied into the user's directory, so an update of the
-// program is never hidden by a stale copy.
+// An installed program (one that finds its data directory <prefix>/share/olvex
+// beside <prefix>/bin) writes everything into the user's data directory, even
+// where <prefix>/bin can be written (an install into ~/.local): a file left
+// in bin would hide the copy the user keeps in the data directory. What it
+// only reads is taken from the user's directory when the user put a copy
+// there, else from the installed data directory. Shipped files are never
+// copied into the user's directory, so an update of the program is never
+// hidden by a stale copy.
+//
+// A portable copy (no such data directory: a build tree, an unpacked archive)
+// keeps its files beside itself.
 #include <QString>
 
 namespace olvex::files {
@@ -38,13 +42,11 @@ private:
     QString installedDirectory_;
 };
 
-// The rule above for an executable in `executableDirectory`. The settings
-// stay next to the executable where that directory can be written, or where
-// an "Olvex.ini" already there can; the other written files stay there only
-// where the directory itself can be written. Otherwise they go to
-// `userDataDirectory`, which is created when missing. The installed data
-// directory is <prefix>/share/olvex beside <prefix>/bin where it exists,
-// else the executable's directory.
+// The rule above for an executable in `executableDirectory`, the one place
+// it is decided. A portable copy in a directory it cannot write (read-only
+// media) keeps reading beside itself and writes to `userDataDirectory`,
+// except for an "Olvex.ini" already beside it that it can rewrite. The
+// user's directory is created when it is to be written.
 DataLocations chooseDataLocations(const QString &executableDirectory, const QString &userDataDirectory);
 
 // The locations of the running program, chosen once at the first call.

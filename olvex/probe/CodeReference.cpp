@@ -27,6 +27,12 @@ std::optional<int> decimalInteger(const QByteArray &text)
     return value;
 }
 
+// Field 3 as the lookup reads it: in the locale's form, which it must take whole.
+std::optional<double> fileRevision(const QByteArray &line)
+{
+    return text::parseLocaleFloat(text::withLocaleSeparator(FieldOf(line, 3).value_or(QByteArray())));
+}
+
 } // namespace
 
 int LineChecksum(QByteArrayView bytes)
@@ -94,6 +100,30 @@ QByteArray composeReferenceLine(const QList<QByteArray> &fields)
     return line + QByteArray::number(LineChecksum(line));
 }
 
+FieldFault referenceFieldFault(const QString &text)
+{
+    if (text.contains(QLatin1Char(Tab)) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        return FieldFault::LineBreaking;
+    // Every byte maps to one character, so only a character without a code
+    // fails to come back.
+    if (text::fromCp1252(text::toCp1252(text)) != text)
+        return FieldFault::NotCp1252;
+    return FieldFault::None;
+}
+
+std::optional<QString> referenceLineFault(const QByteArray &line, qsizetype lineNumber)
+{
+    if (!lineChecksOut(line))
+        return QStringLiteral("Checksum error in CodeReference.txt");
+    // The editor lets any text into the file revision; a line that passes
+    // its checksum can still carry one that is no number.
+    if (!fileRevision(line))
+        return QStringLiteral("Invalid file revision \"%1\" in line %2 of CodeReference.txt")
+            .arg(text::fromCp1252(FieldOf(line, 3).value_or(QByteArray())))
+            .arg(lineNumber);
+    return std::nullopt;
+}
+
 int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &referenceFile)
 {
     QFile file(referenceFile);
@@ -104,26 +134,15 @@ int ReferenceLookup(CURRENTPROBE &probe, MessageSink &messages, const QString &r
     const QList<QByteArray> lines = referenceLines(file.readAll());
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QByteArray &line = lines.at(index);
-        if (!lineChecksOut(line)) {
-            messages::error(messages, QStringLiteral("Checksum error in CodeReference.txt"));
+        if (const std::optional<QString> fault = referenceLineFault(line, index + 1)) {
+            messages::error(messages, *fault);
             return -1;
         }
         const auto field = [&line](int n) { return FieldOf(line, n).value_or(QByteArray()); };
         const double type = text::leadingCNumber(field(0));
         const double revision = text::leadingCNumber(field(1));
-
-        // The editor lets any text into the file revision; a line that
-        // passes its checksum can still carry one that is no number.
-        const std::optional<double> fileRev = text::parseLocaleFloat(text::withLocaleSeparator(field(3)));
-        if (!fileRev) {
-            messages::error(messages,
-                            QStringLiteral("Invalid file revision \"%1\" in line %2 of CodeReference.txt")
-                                .arg(text::fromCp1252(field(3)))
-                                .arg(index + 1));
-            return -1;
-        }
         probe.SetFileName(field(2));
-        probe.SetFileRev(*fileRev);
+        probe.SetFileRev(*fileRevision(line));
         probe.SetXor(field(4));
         probe.SetSrecord(field(5));
         probe.SetBytes(field(6));

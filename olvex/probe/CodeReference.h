@@ -43,6 +43,18 @@ QList<QByteArray> referenceLines(const QByteArray &contents);
 // then its checksum in decimal. Fields must hold no tab or line end.
 QByteArray composeReferenceLine(const QList<QByteArray> &fields);
 
+// Why a field's text cannot go into a reference line. A tab would shift
+// every later field and a line end would split the line, so the lookup
+// could no longer check it; a character without a Windows-1252 code would
+// be written as "?", which no probe takes for the character meant.
+enum class FieldFault { None, LineBreaking, NotCp1252 };
+FieldFault referenceFieldFault(const QString &text);
+
+// The message with which the lookup refuses line `lineNumber` (counted from
+// 1), or nothing when the lookup can read it: a line whose checksum does
+// not check out, or whose file revision is not a number.
+std::optional<QString> referenceLineFault(const QByteArray &line, qsizetype lineNumber);
+
 // Looks the probe's ProbeType and HwRevision up in `referenceFile`:
 // checks each line in file order, stores fields 2 to 14 of every line it
 // reads into `probe`, and stops at the first line whose type and revision

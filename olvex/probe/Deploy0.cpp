@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace olvex::probe {
 
 namespace {
@@ -31,27 +33,59 @@ const QString FirmwareFilter = QStringLiteral("Text Files|*.txt|All files|*.*");
 struct FieldLook {
     const char *name;
     const char *hint; // nullptr: none
+    const char *title; // how messages and assistive technology name the field
 };
 
 // Field order of the reference line.
 constexpr FieldLook Looks[] = {
-    {"EditLumenKaros", "Probe type (e.g. 427)"},
-    {"EditHWREV", "Type H.R. code (e.g. 5.0)"},
-    {"EditFileName", "Do not edit. Use button instead"},
-    {"EditFileRev", "Type file revision (e.g. 7.002)"},
-    {"EditXor", nullptr},
-    {"EditSrecord", nullptr},
-    {"EditBytes", nullptr},
-    {"EditPassword", "Type password (e.g. KLMNRAX427)"},
-    {"EditUP", "Type command (e.g. fc)"},
+    {"EditLumenKaros", "Probe type (e.g. 427)", "Lumen Karos"},
+    {"EditHWREV", "Type H.R. code (e.g. 5.0)", "Hardware Revision"},
+    {"EditFileName", "Do not edit. Use button instead", "COMPLETE Firmware filename"},
+    {"EditFileRev", "Type file revision (e.g. 7.002)", "File revision"},
+    {"EditXor", nullptr, "Xor received byte (COMPLETE CODE)"},
+    {"EditSrecord", nullptr, "Number of Srecord (COMPLETE CODE)"},
+    {"EditBytes", nullptr, "Number of bytes (COMPLETE CODE)"},
+    {"EditPassword", "Type password (e.g. KLMNRAX427)", "Password"},
+    {"EditUP", "Type command (e.g. fc)", "Upgrading command (COMPLETE CODE)"},
     {"EditFWPartialVersion",
-     "If complete code, type higher value than file rev., if partial code type version to switch"},
-    {"EditPartialFileName", "Do not edit. Use button instead"},
-    {"EditPartialXor", nullptr},
-    {"EditPartialSrecord", nullptr},
-    {"EditPartialBytes", nullptr},
-    {"EditPartialUP", nullptr},
+     "If complete code, type higher value than file rev., if partial code type version to switch",
+     "Application code only if version is higher than"},
+    {"EditPartialFileName", "Do not edit. Use button instead", "PARTIAL Firmware filename"},
+    {"EditPartialXor", nullptr, "Xor received byte (APPLICATION CODE)"},
+    {"EditPartialSrecord", nullptr, "Number of Srecord (APPLICATION CODE)"},
+    {"EditPartialBytes", nullptr, "Number of bytes (APPLICATION CODE)"},
+    {"EditPartialUP", nullptr, "Upgrading command (APPLICATION CODE)"},
 };
+
+// The first character of `text` that has no code page 1252 code.
+QString firstOutsideCp1252(const QString &text)
+{
+    for (const char32_t codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (referenceFieldFault(character) == FieldFault::NotCp1252)
+            return character;
+    }
+    return QString();
+}
+
+// Why "Add to buffer" refuses the text of `field`, or nothing.
+std::optional<QString> refusal(const FieldLook &field, const QString &text)
+{
+    const QString name = QLatin1String(field.title);
+    switch (referenceFieldFault(text)) {
+    case FieldFault::None:
+        return std::nullopt;
+    case FieldFault::LineBreaking:
+        return QStringLiteral("\"%1\" holds a tab or a line break, which would break the reference line. "
+                              "Remove it; nothing was added to the buffer.")
+            .arg(name);
+    case FieldFault::NotCp1252:
+        return QStringLiteral("\"%1\" holds \"%2\", a character that CodeReference.txt cannot store "
+                              "(outside code page 1252). Change it; nothing was added to the buffer.")
+            .arg(name, firstOutsideCp1252(text));
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -68,6 +102,7 @@ TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, files::DataL
         edit->setObjectName(QLatin1String(Looks[field].name));
         if (Looks[field].hint)
             edit->setToolTip(QLatin1String(Looks[field].hint));
+        edit->setAccessibleName(QLatin1String(Looks[field].title));
         edits_[field] = edit;
     }
     edits_[LumenKaros]->installEventFilter(new widgets::IntegerKeyFilter(edits_[LumenKaros]));
@@ -96,18 +131,25 @@ TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, files::DataL
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    // Labels are buddies of their fields, so assistive technology names them.
+    const auto label = [this](const QString &caption, Field field, QWidget *owner) {
+        auto *created = new QLabel(caption, owner);
+        created->setBuddy(edits_[field]);
+        return created;
+    };
+
     // Identity of the line.
     auto *identity = new QGridLayout;
-    identity->addWidget(new QLabel(QStringLiteral("Lumen Karos"), this), 0, 0);
+    identity->addWidget(label(QStringLiteral("Lumen Karos"), LumenKaros, this), 0, 0);
     identity->addWidget(edits_[LumenKaros], 1, 0);
-    identity->addWidget(new QLabel(QStringLiteral("Hardware Revision"), this), 0, 1);
+    identity->addWidget(label(QStringLiteral("Hardware Revision"), HwRev, this), 0, 1);
     identity->addWidget(edits_[HwRev], 1, 1);
-    identity->addWidget(new QLabel(QStringLiteral("File revision"), this), 0, 2);
+    identity->addWidget(label(QStringLiteral("File revision"), FileRev, this), 0, 2);
     identity->addWidget(edits_[FileRev], 1, 2);
-    identity->addWidget(new QLabel(QStringLiteral("Password"), this), 0, 3);
+    identity->addWidget(label(QStringLiteral("Password"), Password, this), 0, 3);
     identity->addWidget(edits_[Password], 1, 3);
 
-    const auto codeGroup = [this](const QString &title, QPushButton *fileButton, Field file, Field xorField,
+    const auto codeGroup = [this, &label](const QString &title, QPushButton *fileButton, Field file, Field xorField,
                                   Field srecord, Field bytes, Field up) {
         auto *group = new QGroupBox(title, this);
         auto *grid = new QGridLayout(group);
@@ -119,7 +161,7 @@ TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, files::DataL
                                                        {"Upgrading command", up}};
         int row = 2;
         for (const auto &[caption, field] : rows) {
-            grid->addWidget(new QLabel(QLatin1String(caption), group), row, 0);
+            grid->addWidget(label(QLatin1String(caption), field, group), row, 0);
             grid->addWidget(edits_[field], row++, 1);
         }
         return group;
@@ -131,7 +173,7 @@ TFormDeploy::TFormDeploy(MessageSink &messages, FileChooser &files, files::DataL
     auto *threshold = new QVBoxLayout;
     threshold->addWidget(CheckBox1);
     threshold->addWidget(new QLabel(QStringLiteral("Application code only"), this));
-    threshold->addWidget(new QLabel(QStringLiteral("if version is higher than"), this));
+    threshold->addWidget(label(QStringLiteral("if version is higher than"), FwPartialVersion, this));
     threshold->addWidget(edits_[FwPartialVersion]);
     threshold->addStretch();
     auto *groups = new QHBoxLayout;
@@ -237,8 +279,15 @@ void TFormDeploy::CheckBox1Click(bool checked)
 void TFormDeploy::Button2Click()
 {
     QList<QByteArray> fields;
-    for (const QLineEdit *edit : edits_)
-        fields.append(text::toCp1252(edit->text()));
+    for (int field = 0; field < FieldCount; ++field) {
+        const QString text = edits_[field]->text();
+        if (const std::optional<QString> refused = refusal(Looks[field], text)) {
+            messages::error(messages_, *refused);
+            edits_[field]->setFocus();
+            return;
+        }
+        fields.append(text::toCp1252(text));
+    }
     buffer_.append(composeReferenceLine(fields));
     clearFields();
     CheckBox1->setChecked(true);
@@ -273,9 +322,21 @@ void TFormDeploy::GetBufferButtClick()
 
 void TFormDeploy::Button3Click()
 {
+    // A line loaded from a damaged file, or one whose file revision is no
+    // number, would stop every upgrade: the file is written only when the
+    // lookup can read all of it.
     QByteArray contents;
-    for (const QByteArray &line : buffer_)
-        contents += line + "\r\n";
+    for (qsizetype index = 0; index < buffer_.size(); ++index) {
+        if (const std::optional<QString> fault = referenceLineFault(buffer_.at(index), index + 1)) {
+            messages::error(messages_, QStringLiteral("Line %1 of the buffer would stop every upgrade (%2). "
+                                                      "Take it back with \"Get line %1\" and correct it; "
+                                                      "CodeReference.txt was not written.")
+                                           .arg(index + 1)
+                                           .arg(*fault));
+            return;
+        }
+        contents += buffer_.at(index) + "\r\n";
+    }
     // A new file replaces the old one whole: a failure leaves the old one intact.
     if (!files::replaceFile(dataLocations_.writablePath(CodeReferenceFileName), contents)) {
         messages::error(messages_, QStringLiteral("Cannot write to file"));

@@ -5,6 +5,7 @@
 #include "widgets/NamedControls.h"
 #include "widgets/Placement.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +25,20 @@ constexpr int CellSize = 32;
 QColor tableColor(int index)
 {
     return colorTable16()[std::size_t(index)].color;
+}
+
+// The width a window manager's title bar needs to show `window`'s caption
+// whole: the caption in a bold title font (most decorations use one, at
+// least as large as the dialog's) plus the window icon and the close, minimise
+// and maximise buttons, each about as wide as two lines of text are high.
+int captionWidth(const QWidget &window)
+{
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const QFontMetrics metrics(titleFont);
+    constexpr int DecorationSlots = 4;
+    return metrics.horizontalAdvance(window.windowTitle()) + DecorationSlots * 2 * metrics.height();
 }
 
 } // namespace
@@ -187,6 +202,10 @@ TColorDialog16::TColorDialog16(terminal::TerminalView &terminal, QWidget *parent
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
+    // The grid alone makes a window narrower than its caption, which a
+    // window manager then cuts ("Termin... colors").
+    const QMargins margins = layout->contentsMargins();
+    LabelSample->setMinimumWidth(captionWidth(*this) - margins.left() - margins.right());
     layout->addWidget(frame);
     layout->addWidget(LabelSample);
     layout->addLayout(buttons);

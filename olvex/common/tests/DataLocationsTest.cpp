@@ -23,28 +23,31 @@ void setMode(const QString &path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
-// An installed layout <prefix>/bin, <prefix>/share/olvex and a user data
-// directory that does not exist yet, all reachable by an unprivileged user.
+// An installed layout <prefix>/bin, <prefix>/share/olvex, a portable copy's
+// directory and a user data directory that does not exist yet, all reachable
+// by an unprivileged user.
 class DataLocationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
         const QDir dir(root.path());
-        ASSERT_TRUE(dir.mkpath("prefix/bin") && dir.mkpath("prefix/share/olvex") && dir.mkpath("home"));
+        ASSERT_TRUE(dir.mkpath("prefix/bin") && dir.mkpath("prefix/share/olvex") && dir.mkpath("portable")
+                    && dir.mkpath("home"));
         setMode(root.path(), 0755);
         setMode(dir.filePath("prefix"), 0755);
         setMode(dir.filePath("prefix/share"), 0755);
         setMode(dir.filePath("prefix/share/olvex"), 0755);
         setMode(dir.filePath("home"), 0777);
     }
-    void TearDown() override { setMode(program(), 0755); }
+    void TearDown() override { setMode(portable(), 0755); }
 
-    QString program() const { return QDir(root.path()).filePath("prefix/bin"); }
+    QString bin() const { return QDir(root.path()).filePath("prefix/bin"); }
     QString installed(const QString &name) const
     {
         return QDir(root.path()).filePath("prefix/share/olvex/" + name);
     }
+    QString portable() const { return QDir(root.path()).filePath("portable"); }
     QString user() const { return QDir(root.path()).filePath("home/.local/share/olvex"); }
 
     // Runs `check` as a user whom the program directory's permissions bind;
@@ -68,61 +71,67 @@ bool same(const char *what, const QString &actual, const QString &expected)
     return false;
 }
 
-TEST_F(DataLocationsTest, AWritableProgramDirectoryKeepsEverythingNextToTheExecutable)
+// Installed into a prefix whose bin the user can write (~/.local): nothing
+// goes to bin, where it would hide what the user keeps in the data directory.
+TEST_F(DataLocationsTest, AnInstalledProgramWritesOnlyToTheUserDirectoryEvenWithAWritableBin)
 {
-    const DataLocations data = chooseDataLocations(program(), user());
-    EXPECT_EQ(data.settingsFile(), program() + "/Olvex.ini");
-    EXPECT_EQ(data.writableDirectory(), program());
-    EXPECT_EQ(data.writablePath("detect.log"), program() + "/detect.log");
-    EXPECT_FALSE(QDir(user()).exists()) << "a portable copy leaves the user's directories alone";
-    EXPECT_EQ(QDir(program()).entryList(QDir::Files | QDir::Hidden), QStringList {}) << "no probe file left";
+    olvex::testsupport::writeFile(bin() + "/CodeReference.txt", "left by an older version\r\n");
+    const DataLocations data = chooseDataLocations(bin(), user());
+    EXPECT_EQ(data.settingsFile(), user() + "/Olvex.ini");
+    EXPECT_EQ(data.writableDirectory(), user());
+    EXPECT_EQ(data.writablePath("detect.log"), user() + "/detect.log");
+    EXPECT_TRUE(QDir(user()).exists());
+    EXPECT_EQ(QDir(bin()).entryList(QDir::Files | QDir::Hidden), QStringList {"CodeReference.txt"})
+        << "no probe file left in bin";
 
-    // Read-only files: next to the executable first, then the installed copy.
-    EXPECT_EQ(data.readablePath("Olvex.rtf"), program() + "/Olvex.rtf")
+    // Read-only files: the user's copy first, then the installed one; never bin.
+    EXPECT_EQ(data.readablePath("CodeReference.txt"), user() + "/CodeReference.txt")
         << "neither: the path a message names";
-    olvex::testsupport::writeFile(installed("Olvex.rtf"), "{\\rtf1 installed}");
-    EXPECT_EQ(data.readablePath("Olvex.rtf"), installed("Olvex.rtf"));
-    olvex::testsupport::writeFile(program() + "/Olvex.rtf", "{\\rtf1 portable}");
-    EXPECT_EQ(data.readablePath("Olvex.rtf"), program() + "/Olvex.rtf");
+    olvex::testsupport::writeFile(installed("CodeReference.txt"), "shipped\r\n");
+    EXPECT_EQ(data.readablePath("CodeReference.txt"), installed("CodeReference.txt"));
+    ASSERT_TRUE(olvex::files::replaceFile(data.writablePath("CodeReference.txt"), "edited\r\n"));
+    EXPECT_EQ(data.readablePath("CodeReference.txt"), user() + "/CodeReference.txt");
 }
 
-TEST_F(DataLocationsTest, AReadOnlyProgramDirectorySendsWritesToTheUserAndReadsTheInstalledFiles)
+TEST_F(DataLocationsTest, APortableCopyKeepsEverythingBesideItself)
 {
-    olvex::testsupport::writeFile(installed("CodeReference.txt"), "shipped\r\n");
-    olvex::testsupport::writeFile(program() + "/Olvex.ini", "[ComPort]\r\n"); // not writable by the user
-    setMode(program(), 0555);
+    const DataLocations data = chooseDataLocations(portable(), user());
+    EXPECT_EQ(data.settingsFile(), portable() + "/Olvex.ini");
+    EXPECT_EQ(data.writableDirectory(), portable());
+    EXPECT_EQ(data.writablePath("detect.log"), portable() + "/detect.log");
+    EXPECT_EQ(data.readablePath("Olvex.rtf"), portable() + "/Olvex.rtf");
+    EXPECT_FALSE(QDir(user()).exists()) << "a portable copy leaves the user's directories alone";
+    EXPECT_EQ(QDir(portable()).entryList(QDir::Files | QDir::Hidden), QStringList {}) << "no probe file left";
+}
+
+// A portable copy on read-only media still runs: it reads beside itself and
+// writes to the user's directory.
+TEST_F(DataLocationsTest, AReadOnlyPortableCopyWritesToTheUserDirectory)
+{
+    olvex::testsupport::writeFile(portable() + "/CodeReference.txt", "shipped\r\n");
+    olvex::testsupport::writeFile(portable() + "/Olvex.ini", "[ComPort]\r\n"); // not writable by the user
+    setMode(portable(), 0555);
     runUnprivileged([&] {
-        const DataLocations data = chooseDataLocations(program(), user());
+        const DataLocations data = chooseDataLocations(portable(), user());
         bool ok = same("settings", data.settingsFile(), user() + "/Olvex.ini");
         ok &= same("writable directory", data.writableDirectory(), user());
         ok &= same("user directory created", QDir(user()).exists() ? "yes" : "no", "yes");
-        ok &=
-            same("report written",
-                 olvex::files::replaceFile(data.writablePath("TelemetryTestReport.txt"), "r") ? "yes" : "no",
-                 "yes");
-
-        // The shipped reference until the editor writes the user's own.
-        ok &=
-            same("shipped reference", data.readablePath("CodeReference.txt"), installed("CodeReference.txt"));
-        ok &= same("editor wrote",
-                   olvex::files::replaceFile(data.writablePath("CodeReference.txt"), "edited\r\n") ? "yes"
-                                                                                                   : "no",
-                   "yes");
-        ok &= same("edited reference", data.readablePath("CodeReference.txt"), user() + "/CodeReference.txt");
+        ok &= same("shipped reference", data.readablePath("CodeReference.txt"),
+                   portable() + "/CodeReference.txt");
         // A firmware file found nowhere is named where the user should put it.
         ok &= same("missing firmware", data.readablePath("full.s19"), user() + "/full.s19");
         return ok;
     });
 }
 
-TEST_F(DataLocationsTest, AWritableSettingsFileInAReadOnlyProgramDirectoryStaysInUse)
+TEST_F(DataLocationsTest, AWritableSettingsFileInAReadOnlyPortableCopyStaysInUse)
 {
-    const QString ini = program() + "/Olvex.ini";
+    const QString ini = portable() + "/Olvex.ini";
     olvex::testsupport::writeFile(ini, "[ComPort]\r\nBaudrate=9600\r\n");
     setMode(ini, 0666);
-    setMode(program(), 0555);
+    setMode(portable(), 0555);
     runUnprivileged([&] {
-        const DataLocations data = chooseDataLocations(program(), user());
+        const DataLocations data = chooseDataLocations(portable(), user());
         // The settings stay where the user keeps them; new files cannot be
         // created there, so logs and reports go to the user's directory.
         return same("settings", data.settingsFile(), ini)

@@ -1,12 +1,16 @@
 #include "probe/Deploy0.h"
 
 #include "probe/CodeReference.h"
+#include "common/Files.h"
+#include "common/Text.h"
 #include "probe/CurrentProbe.h"
 #include "testsupport/ScriptedFiles.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -202,6 +206,124 @@ TEST_F(Deploy, WrittenFileIsWhatTheLookupReads)
     click("Button4");
     click("Button3");
     EXPECT_EQ(fileContents(), QByteArray());
+}
+
+struct RefusedCase {
+    const char *name;
+    const char *field;
+    QString pasted;
+    QString named; // how the message names the field
+};
+
+class DeployRefusal : public Deploy, public ::testing::WithParamInterface<RefusedCase> { };
+
+// What a maintainer pastes from a spreadsheet or a mail must not reach the
+// file: a tab shifts the later fields, a line end splits the line, and a
+// character without a code page 1252 code would be written as "?".
+TEST_P(DeployRefusal, AddsNothingAndNamesTheField)
+{
+    fill(Separate);
+    QApplication::clipboard()->setText(GetParam().pasted);
+    edit(GetParam().field)->clear();
+    edit(GetParam().field)->paste();
+    const QStringList typed = fields();
+    ASSERT_EQ(edit(GetParam().field)->text(), GetParam().pasted) << "the field takes the paste as it is";
+
+    click("Button2");
+    EXPECT_TRUE(editor.buffer().isEmpty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Error");
+    EXPECT_TRUE(messages.texts()[0].startsWith('"' + GetParam().named + '"')) << messages.texts()[0].toStdString();
+    EXPECT_EQ(fields(), typed) << "the fields stay for correction";
+}
+
+TEST_F(Deploy, NamesTheCharacterOutsideCodePage1252)
+{
+    edit("EditPassword")->setText(QStringLiteral("Pass\u0142\u00e9\u20ac"));
+    click("Button2");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("\"Password\" holds \"\u0142\"")))
+        << messages.texts()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pasted, DeployRefusal,
+    ::testing::Values(RefusedCase {"Tab", "EditPartialXor", "3A\t", "Xor received byte (APPLICATION CODE)"},
+                      RefusedCase {"CrLf", "EditXor", "0x3A\r\n", "Xor received byte (COMPLETE CODE)"},
+                      RefusedCase {"LoneLf", "EditUP", "fc\n", "Upgrading command (COMPLETE CODE)"},
+                      RefusedCase {"ThreeCells", "EditSrecord", "120\t4410\tKLM\r\n",
+                                   "Number of Srecord (COMPLETE CODE)"},
+                      RefusedCase {"NotCp1252", "EditPassword", QStringLiteral("Pass\u0142\u00e9\u20ac"),
+                                   "Password"},
+                      RefusedCase {"OutsideTheBasicPlane", "EditLumenKaros", QStringLiteral("427\U0001F600"),
+                                   "Lumen Karos"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// Whatever the fields hold, once added, the written file is one the lookup
+// reads back whole: every line found by its type, every field as typed.
+TEST_F(Deploy, EveryWrittenLineIsReadBackWhole)
+{
+    const QList<QStringList> lines {
+        Separate,
+        {"411", "1.0", "", "7", "", "", "", "", "", "", "", "", "", "", ""},
+        {"412", "2.5", "f w.s19", "8.1", " 87 ", "?", "0", QStringLiteral("Pass\u00e9\u20ac\u0178"), "up fc",
+         "x", "a\u00ff.s19", "\\", "\"", "'", "%1"},
+        {"413", "3", "full.s19", "9.0", "=", ";", "[ComPort]", "#", "fc", "9.0", "full.s19", "=", ";", "#", "fc"},
+    };
+    for (const QStringList &values : lines) {
+        fill(values);
+        click("Button2");
+    }
+    click("Button3");
+    ASSERT_EQ(messages.texts(), std::vector<QString> {"File written!"});
+
+    for (const QStringList &values : lines) {
+        CURRENTPROBE probe;
+        probe.SetProbeType(values[0].toInt());
+        probe.SetHwRevision(values[1].toDouble());
+        ASSERT_EQ(ReferenceLookup(probe, messages, directory.filePath(CodeReferenceFileName)), 0)
+            << values.join('|').toStdString();
+        const QList<QByteArray> stored {probe.FileName(),       probe.Xor(),          probe.Srecord(),
+                                        probe.Bytes(),          probe.Password(),     probe.UpgradeCommand(),
+                                        probe.FWPartialVersion(), probe.PartialFileName(), probe.PartialXor(),
+                                        probe.PartialSrecord(), probe.PartialBytes(), probe.PartialUpgradeCommand()};
+        QStringList read;
+        for (const QByteArray &field : stored)
+            read.append(olvex::text::fromCp1252(field));
+        EXPECT_EQ(read, values.mid(2, 1) + values.mid(4)) << values.join('|').toStdString();
+        EXPECT_DOUBLE_EQ(probe.FileRev(), values[3].toDouble());
+    }
+    EXPECT_EQ(messages.texts().size(), 1u) << "the lookups showed nothing";
+}
+
+TEST_F(Deploy, GenerateRefusesABufferTheLookupWouldStopAt)
+{
+    const QByteArray good = composeReferenceLine({"427", "5.0", "a", "7.0", "", "", "", "", "", "", "", "", "", "", ""});
+    struct Case {
+        const char *name;
+        QByteArray fileLine; // loaded with "Get buffer from file"
+        QString reason;
+    };
+    const Case cases[] {
+        {"damaged line", good.left(good.size() - 1) + "x", "Checksum error in CodeReference.txt"},
+        {"empty line", "", "Checksum error in CodeReference.txt"},
+        {"file revision no number", composeReferenceLine(QList<QByteArray>(15)),
+         "Invalid file revision \"\" in line 2 of CodeReference.txt"},
+    };
+    for (const Case &refused : cases) {
+        SCOPED_TRACE(refused.name);
+        olvex::files::replaceFile(directory.filePath(CodeReferenceFileName), good + "\r\n" + refused.fileLine + "\r\n" + good);
+        click("GetBufferButt");
+        ASSERT_EQ(editor.buffer().size(), 3);
+        messages.clear();
+        olvex::files::replaceFile(directory.filePath(CodeReferenceFileName), "before");
+        click("Button3");
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].title, "Error");
+        EXPECT_TRUE(messages.texts()[0].startsWith("Line 2 of the buffer")) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(messages.texts()[0].contains(refused.reason)) << messages.texts()[0].toStdString();
+        EXPECT_EQ(fileContents(), "before") << "nothing written";
+    }
 }
 
 TEST_F(Deploy, UnreadableOrUnwritableFileIsReported)
