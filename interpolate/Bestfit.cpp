@@ -1,9 +1,12 @@
 #include "Bestfit.h"
 
 #include "MessageBoxes.h"
+#include "fit/FittedCurve.h"
 #include "fit/PointCollection.h"
 #include "fit/ResultFormat.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -12,14 +15,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QScreen>
+#include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QString kMessageTitle = QStringLiteral("Best fit");
+
+// Enough samples for a smooth curve over the points.
+constexpr int kCurveSamples = 200;
 
 QLabel *newLabel(const QString &name, const QString &text, QWidget *parent, bool bold = false)
 {
@@ -66,15 +77,28 @@ TmainForm::TmainForm(MessageBoxes &boxes, QDialog &aboutBox, QWidget *parent)
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(QStringLiteral("Interpolation - best fit"));
 
-    auto *layout = new QHBoxLayout(this);
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(16);
+    controls->addWidget(buildPointTable(), 0, Qt::AlignTop);
+    controls->addWidget(buildModelAndResults(), 1, Qt::AlignTop);
+
+    // Below the controls, so that the table and the results keep their places.
+    chartView_ = new QChartView(new QChart, this);
+    chartView_->setObjectName(QStringLiteral("ChartFit"));
+    chartView_->setAccessibleName(QStringLiteral("Points and fitted curve"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->chart()->setLocalizeNumbers(true);
+    chartView_->setMinimumHeight(220);
+
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(16);
-    layout->addWidget(buildPointTable(), 0, Qt::AlignTop);
-    layout->addWidget(buildModelAndResults(), 1, Qt::AlignTop);
+    layout->setSpacing(12);
+    layout->addLayout(controls);
+    layout->addWidget(chartView_, 1);
 
     showResults(results_, fit::FormatGeneral);
 
-    resize(489, 381);
+    resize(489, 381 + 260);
     if (const QScreen *desktop = QGuiApplication::primaryScreen())
         move(desktop->availableGeometry().center() - rect().center());
 }
@@ -220,6 +244,39 @@ void TmainForm::CalcButtonClick()
     }
     results_ = outcome.results;
     showResults(results_, fit::FormatResult);
+    drawFit(collected.points);
+}
+
+QChart *TmainForm::chart() const
+{
+    return chartView_->chart();
+}
+
+void TmainForm::drawFit(std::span<const fit::FitPoint> points)
+{
+    QChart &chart = *chartView_->chart();
+    chart.removeAllSeries();
+    if (points.empty())
+        return;
+    auto *marked = new QScatterSeries;
+    marked->setName(QStringLiteral("Points"));
+    marked->setMarkerSize(9);
+    for (const fit::FitPoint &point : points)
+        marked->append(point.x, point.y);
+    auto *curve = new QLineSeries;
+    curve->setName(QStringLiteral("Fitted curve"));
+    for (const fit::FitPoint &point : fit::FittedCurve(results_, model_, points, kCurveSamples))
+        curve->append(point.x, point.y);
+    chart.addSeries(curve);
+    chart.addSeries(marked);
+    chart.createDefaultAxes();
+    // A little room around the points, so that none sits half outside.
+    for (QAbstractAxis *axis : chart.axes()) {
+        if (auto *values = qobject_cast<QValueAxis *>(axis)) {
+            const double margin = std::max(values->max() - values->min(), 1e-9) * 0.05;
+            values->setRange(values->min() - margin, values->max() + margin);
+        }
+    }
 }
 
 void TmainForm::FunctionSelectionClick()
@@ -231,6 +288,7 @@ void TmainForm::ClearButtonClick()
 {
     results_ = fit::kInitialResults;
     showResults(results_, fit::FormatGeneral);
+    drawFit({});
 }
 
 void TmainForm::AboutButton1Click()

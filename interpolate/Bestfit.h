@@ -5,8 +5,11 @@
 #include <QWidget>
 
 #include <array>
+#include <span>
 
 class MessageBoxes;
+class QChart;
+class QChartView;
 class QCheckBox;
 class QDialog;
 class QLineEdit;
@@ -29,6 +32,10 @@ public:
     // The results of the last successful calculation (initially 0, 1, 1, 100).
     const fit::FitResults &results() const { return results_; }
 
+    // The marked points of the last successful calculation and the curve
+    // fitted to them; empty at start and after "Clear".
+    QChart *chart() const;
+
 private slots:
     void CalcButtonClick();
     void FunctionSelectionClick();
@@ -40,6 +47,7 @@ private:
     QWidget *buildPointTable();
     QWidget *buildModelAndResults();
     void showResults(const fit::FitResults &results, QString (*format)(double, const QLocale &));
+    void drawFit(std::span<const fit::FitPoint> points);
 
     MessageBoxes &boxes_;
     QDialog &aboutBox_;
@@ -53,6 +61,7 @@ private:
     QLineEdit *rEdit_ = nullptr;
     QLineEdit *varianceEdit_ = nullptr;
     QListWidget *modelList_ = nullptr;
+    QChartView *chartView_ = nullptr;
 
     fit::FitModel model_ = fit::FitModel::Linear;
     fit::FitResults results_ = fit::kInitialResults;

@@ -1,6 +1,7 @@
 // olvex: the probe terminal.
 #include "acquisition/Remote0.h"
 #include "acquisition/TimeSel0.h"
+#include "castplot/CastPlotWindows.h"
 #include "castupload/ElaboraCast.h"
 #include "common/DataLocations.h"
 #include "common/Messages.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
         probe::CURRENTPROBE CurrentProbe;
         shell::QtFileChooser files;
         const files::DataLocations &data = files::programDataLocations();
+        // Before the main window: plot windows are its children or the upload window's.
+        castplot::CastPlotWindows castPlots(messages, files);
         shell::MainFormServices services {messages, files, data};
 
         // Every window is created once, the main window first: its creation
@@ -58,8 +61,10 @@ int main(int argc, char *argv[])
             new acquisition::TTimeSelect(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
         windows.colors = new shell::TColorDialog16(mainForm.terminalView(), &mainForm);
         windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), CurrentProbe, messages, &mainForm);
-        windows.castUpload =
-            new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
+        auto *castUpload = new castupload::TLetturaCast(portAccess, CurrentProbe, messages, files, &mainForm);
+        castUpload->setCastPlotter(&castPlots);
+        windows.castUpload = castUpload;
+        windows.castPlotter = &castPlots;
         windows.telemetry =
             telemetry::createTelemetryWindow(portAccess, messages, data.writableDirectory(), &mainForm);
         windows.font = new shell::TTerminalFontDialog(mainForm.terminalView(), &mainForm);

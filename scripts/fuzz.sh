@@ -8,7 +8,7 @@ set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets="${FUZZ_TARGETS:-fuzz_terminal fuzz_matcher fuzz_ini fuzz_dataset fuzz_telemetry fuzz_reference fuzz_rtf}"
+targets="${FUZZ_TARGETS:-fuzz_terminal fuzz_matcher fuzz_ini fuzz_dataset fuzz_telemetry fuzz_reference fuzz_rtf fuzz_castreader}"
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

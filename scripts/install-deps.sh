@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test the suite.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-serialport-dev libvterm-dev libgl-dev
+          qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libvterm-dev libgl-dev
           libgtest-dev libgmock-dev
           locales x11-utils xvfb imagemagick fonts-dejavu-core)
 missing=()

@@ -4,13 +4,16 @@
 #include "WindowTestMain.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -353,4 +356,32 @@ TEST(InterpolateApplication, TitlesAreExactlyTheWindowsOwnOnTheWindowSystem)
     server.waitForFinished();
 
     EXPECT_EQ(titles.join(" | ").toStdString(), "Interpolation - best fit | Best fit");
+}
+
+TEST_F(BestfitWindow, CalculateDrawsTheFittedCurveOverThePointsAndClearRemovesIt)
+{
+    EXPECT_TRUE(form.chart()->series().isEmpty());
+    setRow(1, true, "2", "1");
+    setRow(2, false, "99", "99");
+    setRow(3, true, "6", "3");
+    setRow(4, true, "4", "2");
+    click("CalcButton");
+    const auto series = form.chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    const auto *curve = qobject_cast<QLineSeries *>(series[0]);
+    const auto *points = qobject_cast<QScatterSeries *>(series[1]);
+    ASSERT_TRUE(curve && points);
+    EXPECT_EQ(points->points(), QList<QPointF>({{1, 2}, {3, 6}, {2, 4}})) << "the marked rows only";
+    EXPECT_EQ(curve->points().front(), QPointF(1, 2));
+    EXPECT_EQ(curve->points().back(), QPointF(3, 6));
+
+    // A calculation that fails keeps the last drawing with its results.
+    setRow(3, false, "6", "3");
+    setRow(4, false, "4", "2");
+    click("CalcButton");
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_EQ(form.chart()->series().size(), 2);
+
+    click("ClearButton");
+    EXPECT_TRUE(form.chart()->series().isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "castupload/ElaboraCast.h"
 
+#include "castupload/CastFile.h"
+#include "castupload/CastPlotter.h"
 #include "castupload/UploadRunner.h"
 #include "castupload/UploadSession.h"
 #include "common/FileChooser.h"
@@ -11,6 +13,7 @@
 #include "widgets/NamedControls.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +63,10 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     ButtonCreaFile = named<QPushButton>(this, "ButtonCreaFile", QStringLiteral("&Upload"));
     ButtonClose = named<QPushButton>(this, "ButtonClose", QStringLiteral("&Close"));
     ButtonStop = named<QPushButton>(this, "ButtonStop", QStringLiteral("&Stop"));
+    ButtonPlot = named<QPushButton>(this, "ButtonPlot", QStringLiteral("&Plot"));
+    ButtonPlot->setEnabled(false);
     // Enter in the edit box must not close the window through a default button.
-    for (QPushButton *button : {ButtonDirectory, ButtonCreaFile, ButtonClose, ButtonStop})
+    for (QPushButton *button : {ButtonDirectory, ButtonCreaFile, ButtonClose, ButtonStop, ButtonPlot})
         button->setAutoDefault(false);
 
     GroupBoxCast = named<QGroupBox>(this, "GroupBoxCast", QStringLiteral("Cast in trasfer"));
@@ -114,6 +119,7 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     right->addStretch();
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonPlot);
     buttons->addStretch();
     buttons->addWidget(ButtonCreaFile);
     buttons->addWidget(ButtonStop);
@@ -131,6 +137,7 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     connect(ButtonCreaFile, &QPushButton::clicked, this, &TLetturaCast::ButtonCreaFileClick);
     connect(ButtonStop, &QPushButton::clicked, this, &TLetturaCast::ButtonStopClick);
     connect(ButtonClose, &QPushButton::clicked, this, &TLetturaCast::ButtonCloseClick);
+    connect(ButtonPlot, &QPushButton::clicked, this, &TLetturaCast::ButtonPlotClick);
 
     // The matcher goes on the port now, disabled, and stays there until exit.
     runner_ = new UploadRunner(
@@ -189,6 +196,35 @@ void TLetturaCast::ButtonStopClick()
 void TLetturaCast::ButtonCloseClick()
 {
     runner_->post(&UploadSession::closeButton);
+}
+
+void TLetturaCast::setCastPlotter(CastPlotter *plotter)
+{
+    plotter_ = plotter;
+    ButtonPlot->setEnabled(plotter_ != nullptr);
+}
+
+void TLetturaCast::ButtonPlotClick()
+{
+    if (!plotter_)
+        return;
+    const QString path = castFileToPlot();
+    if (path.isEmpty())
+        plotter_->chooseAndPlotCastFile(EditDirectory->text(), this);
+    else
+        plotter_->plotCastFile(path, this);
+}
+
+QString TLetturaCast::castFileToPlot() const
+{
+    const QList<QListWidgetItem *> selected = ListBoxCast->selectedItems();
+    if (selected.size() == 1) {
+        const QString prefix = session().filePrefix().isEmpty() ? uploadtext::DefaultPrefix : session().filePrefix();
+        const QString path = castFilePath(EditDirectory->text(), prefix, ListBoxCast->row(selected.front()) + 1);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return lastCastFile_;
 }
 
 void TLetturaCast::done(int result)
@@ -261,6 +297,9 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     case Kind::DirectoryText:
         EditDirectory->setText(effect.text);
         break;
+    case Kind::FileClosed:
+        lastCastFile_ = effect.text;
+        break;
     case Kind::Send:
     case Kind::ArmMatcher:
     case Kind::DisarmMatcher:
@@ -269,7 +308,6 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     case Kind::StartPause:
     case Kind::CancelPause:
     case Kind::FileOpened:
-    case Kind::FileClosed:
         break;
     }
 }

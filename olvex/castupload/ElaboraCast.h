@@ -27,6 +27,7 @@ class CURRENTPROBE;
 
 namespace olvex::castupload {
 
+class CastPlotter;
 class UploadRunner;
 class UploadSession;
 struct UploadEffect;
@@ -41,6 +42,10 @@ public:
 
     // The dialogue behind the window, for reading its state.
     const UploadSession &session() const;
+
+    // Who draws cast files for the "Plot" button, which stays disabled
+    // without one. It must outlive the window.
+    void setCastPlotter(CastPlotter *plotter);
 
     // Every way of closing ends here: the terminal gets the port back.
     void done(int result) override;
@@ -57,6 +62,10 @@ private:
     void ButtonCreaFileClick();
     void ButtonStopClick();
     void ButtonCloseClick();
+    // "Plot": the one selected cast's file where it is in the target
+    // directory, else the last file an upload closed, else one the user picks.
+    void ButtonPlotClick();
+    QString castFileToPlot() const;
     // The window has closed, whichever way.
     void FormClose();
     void EnableControls(bool on);
@@ -68,6 +77,8 @@ private:
     FileChooser &files_;
     UploadRunner *runner_ = nullptr;
     bool active_ = false; // between activation and closing
+    CastPlotter *plotter_ = nullptr;
+    QString lastCastFile_; // the last file an upload closed
 
     QListWidget *ListBoxCast = nullptr;
     QLineEdit *EditDirectory = nullptr;
@@ -75,6 +86,7 @@ private:
     QPushButton *ButtonCreaFile = nullptr;
     QPushButton *ButtonClose = nullptr;
     QPushButton *ButtonStop = nullptr;
+    QPushButton *ButtonPlot = nullptr;
     QGroupBox *GroupBoxCast = nullptr;
     QLabel *LabelNumeroDataset = nullptr;
     QLabel *LabelNumeroDatasetElaborati = nullptr;

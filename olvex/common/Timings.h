@@ -46,6 +46,10 @@ inline constexpr int TelemetryBlockTicks = 37;
 // The port layer counts its matcher time-outs in ticks of this length.
 inline constexpr Millis MatcherTick {55};
 
+// A port whose device went away: how often the watcher looks whether the
+// same device is back (and reopens the port when it is).
+inline constexpr Millis DeviceReturnPoll {500};
+
 // Line-status lights: how often the modem lines are read, how long TX/RX stay lit.
 inline constexpr Millis LineStatusPoll {100};
 inline constexpr Millis TrafficFlash {60};

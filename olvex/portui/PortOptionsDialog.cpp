@@ -105,6 +105,10 @@ void PortOptionsDialog::buildFields()
     connect(softwareTransmit_, &QCheckBox::toggled, this, &PortOptionsDialog::enableXonXoff);
     connect(softwareReceive_, &QCheckBox::toggled, this, &PortOptionsDialog::enableXonXoff);
 
+    reopenOnReturn_ = newCheck(tr("Reopen the port &when the device returns"),
+                               QStringLiteral("CheckReopenOnReturn"), this);
+    reopenOnReturn_->setChecked(true);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -112,6 +116,7 @@ void PortOptionsDialog::buildFields()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lineForm);
     layout->addWidget(flowGroup);
+    layout->addWidget(reopenOnReturn_);
     layout->addWidget(buttons);
 }
 
@@ -148,6 +153,16 @@ comms::PortSettings PortOptionsDialog::settings() const
     result.xonChar = quint8(xon_->value());
     result.xoffChar = quint8(xoff_->value());
     return result;
+}
+
+void PortOptionsDialog::setReopenOnReturn(bool reopen)
+{
+    reopenOnReturn_->setChecked(reopen);
+}
+
+bool PortOptionsDialog::reopenOnReturn() const
+{
+    return reopenOnReturn_->isChecked();
 }
 
 void PortOptionsDialog::fillPorts(const comms::PortSettings &settings)

@@ -27,6 +27,11 @@ public:
     // The settings as the fields show them now.
     comms::PortSettings settings() const;
 
+    // "Reopen the port when the device returns": not a setting of the port
+    // itself, so shown and read apart from it. Set it after load().
+    void setReopenOnReturn(bool reopen);
+    bool reopenOnReturn() const;
+
 private:
     void buildFields();
     void fillPorts(const comms::PortSettings &settings);
@@ -46,6 +51,7 @@ private:
     QCheckBox *softwareReceive_ = nullptr;
     QSpinBox *xon_ = nullptr;
     QSpinBox *xoff_ = nullptr;
+    QCheckBox *reopenOnReturn_ = nullptr;
 };
 
 } // namespace olvex::portui

@@ -25,8 +25,12 @@ MainFormCommands::MainFormCommands(QMainWindow &window)
     using widgets::namedAction;
     QObject *owner = &window;
 
+    PlotCastFile1 = namedAction(owner, "PlotCastFile1", QStringLiteral("Plot cast file…"));
     Exit1 = namedAction(owner, "Exit1", QStringLiteral("Exit"));
-    namedMenu(window, "File1", QStringLiteral("File"))->addAction(Exit1);
+    QMenu *fileMenu = namedMenu(window, "File1", QStringLiteral("File"));
+    fileMenu->addAction(PlotCastFile1);
+    fileMenu->addSeparator();
+    fileMenu->addAction(Exit1);
 
     Copy1 = namedAction(owner, "Copy1", QStringLiteral("Copy selection to clipboard"));
     Clearwindow1 = namedAction(owner, "Clearwindow1", QStringLiteral("Clear window"));

@@ -22,7 +22,7 @@ struct MainFormCommands {
     QMenu *dtrMenu;
     QToolBar *ToolBar1;
 
-    QAction *Exit1, *Copy1, *Clearwindow1;
+    QAction *PlotCastFile1, *Exit1, *Copy1, *Clearwindow1;
     QAction *Properties1, *Open1;
     QAction *Detect1, *Upgrade1, *Set_Time, *Remotecast1, *Stop_Cast, *ReadCast, *Telemetrytest1;
     QAction *Font2, *Color1;

@@ -1,6 +1,7 @@
 #include "shell/Olvex0.h"
 
 #include "acquisition/Popup.h"
+#include "castupload/CastPlotter.h"
 #include "common/Files.h"
 #include "common/Text.h"
 #include "portui/PortOptionsDialog.h"
@@ -48,7 +49,8 @@ void execWindow(QDialog *window)
 TOlvexMainForm::TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE &currentProbe,
                                MainFormServices services, QWidget *parent)
     : QMainWindow(parent), CurrentProbe(currentProbe), messages_(services.messages), files_(services.files),
-      dataLocations_(services.dataLocations), ApdTerminal1(new terminal::TerminalView(this)),
+      dataLocations_(services.dataLocations), reopener_(ApdComPort1, nullptr, &linkOwner_),
+      ApdTerminal1(new terminal::TerminalView(this)),
       portAccess_(ApdComPort1, linkOwner_, *ApdTerminal1),
       link_(ApdComPort1, currentProbe, messages_, dataLocations_, *this),
       launcher_(link_, linkOwner_, currentProbe, messages_), ApdSLController1(ApdComPort1), commands_(*this)
@@ -99,6 +101,8 @@ void TOlvexMainForm::createTerminal()
             ApdComPort1.write(bytes);
     });
     connect(&ApdComPort1, &comms::ComPort::vanished, this, &TOlvexMainForm::onPortVanished);
+    connect(&reopener_, &comms::PortReopener::returned, this, &TOlvexMainForm::onPortReturned);
+    connect(&reopener_, &comms::PortReopener::waitingEnded, this, [this] { statusDeviceWatch_->clear(); });
     // Said after the port has opened and the status bar shows it.
     connect(
         &ApdComPort1, &comms::ComPort::flowControlLimited, this,
@@ -120,6 +124,10 @@ void TOlvexMainForm::connectCommands()
     };
     const auto launch = [this](probe::ProbeJob job) { return [this, job] { launcher_.launch(job); }; };
 
+    on(c.PlotCastFile1, [this] {
+        if (windows_.castPlotter)
+            windows_.castPlotter->chooseAndPlotCastFile(QString(), this);
+    });
     on(c.Exit1, &QWidget::close);
     on(c.Copy1, [this] { ApdTerminal1->copySelection(); });
     on(c.Clearwindow1, [this] { ApdTerminal1->clearScreen(); });
@@ -174,7 +182,12 @@ void TOlvexMainForm::createStatusBar()
     statusProbe_ = new StandByPanel(bar);
     bar->addWidget(statusPort_);
     bar->addWidget(statusOpen_);
+    statusDeviceWatch_ = new QLabel(bar);
+    statusDeviceWatch_->setObjectName(QStringLiteral("StatusPanelDeviceWatch"));
+    statusDeviceWatch_->setAccessibleName(QStringLiteral("Device"));
+    statusDeviceWatch_->setContentsMargins(0, 0, 4, 0);
     bar->addWidget(statusProbe_, 1);
+    bar->addWidget(statusDeviceWatch_);
 }
 
 // Creation steps: command line, settings file, flow control, port.
@@ -236,6 +249,7 @@ void TOlvexMainForm::applySettingsFile(CommandLineChoices given)
     port.portNumber = read.portNumber;
     port.devicePath = read.devicePath;
     ApdComPort1.setSettings(withFlowControl(port, read.portFlowControl, read.portSwControl));
+    reopener_.setEnabled(read.reopenOnReturn);
     UpdateComInfo();
     statusProbe_->setText(QString());
     TogglePort();
@@ -260,6 +274,7 @@ void TOlvexMainForm::writeSettings()
     settings.devicePath = port.devicePath;
     settings.portFlowControl = ApdComPort1.flowState();
     settings.portSwControl = int(port.softwareFlow);
+    settings.reopenOnReturn = reopener_.isEnabled();
 
     IniFile ini(dataLocations_.settingsFile());
     // The user has been told at start-up that this file is left as it is.
@@ -309,9 +324,21 @@ void TOlvexMainForm::onPortVanished(const QString &reason)
 {
     ApdSLController1.setMonitoring(false);
     UpdateComInfo();
-    messages::error(messages_,
-                    QStringLiteral("The port %1 is no longer available (%2). It has been closed.")
-                        .arg(ApdComPort1.displayName(), reason));
+    QString text = QStringLiteral("The port %1 is no longer available (%2). It has been closed.")
+                       .arg(ApdComPort1.displayName(), reason);
+    if (reopener_.isWaiting()) {
+        statusDeviceWatch_->setText(QStringLiteral("Port vanished: waiting for the device"));
+        text += QStringLiteral(" It will be reopened when the device returns.");
+    }
+    messages::error(messages_, text);
+}
+
+// The terminal takes up again by itself; no conversation the loss ended is resumed.
+void TOlvexMainForm::onPortReturned()
+{
+    ApdSLController1.setMonitoring(true);
+    UpdateComInfo();
+    statusDeviceWatch_->setText(QStringLiteral("Device returned: port reopened"));
 }
 
 void TOlvexMainForm::Properties1Click()
@@ -323,7 +350,12 @@ void TOlvexMainForm::Properties1Click()
     if (!portOptions_)
         portOptions_ = new portui::PortOptionsDialog(this);
     portOptions_->load(ApdComPort1.settings());
+    portOptions_->setReopenOnReturn(reopener_.isEnabled());
     if (portOptions_->exec() == QDialog::Accepted) {
+        // Other settings mean another device, or the user's own choice of when to open.
+        if (portOptions_->settings() != ApdComPort1.settings())
+            reopener_.cancel();
+        reopener_.setEnabled(portOptions_->reopenOnReturn());
         ApdComPort1.setSettings(portOptions_->settings());
         portGivenForThisRun_ = false;
     }
@@ -448,6 +480,8 @@ void TOlvexMainForm::portStateChanged()
 {
     ApdSLController1.setMonitoring(ApdComPort1.isOpen());
     UpdateComInfo();
+    if (!reopener_.isWaiting())
+        statusDeviceWatch_->clear();
 }
 
 bool TOlvexMainForm::isUpgradeCommandEnabled() const

@@ -12,6 +12,7 @@
 #include "comms/ComPort.h"
 #include "comms/LineStatusMonitor.h"
 #include "comms/LinkOwner.h"
+#include "comms/PortReopener.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "probe/ProbeLink.h"
@@ -30,6 +31,9 @@ class TerminalView;
 }
 namespace olvex::probe {
 class TCaronte;
+}
+namespace olvex::castupload {
+class CastPlotter;
 }
 namespace olvex::portui {
 class PortOptionsDialog;
@@ -54,6 +58,7 @@ struct ProgramWindows {
     QDialog *colors = nullptr;              // modal
     QDialog *font = nullptr;                // modal
     probe::TCaronte *upgradeHint = nullptr; // not modal, after an upgrade was prepared
+    castupload::CastPlotter *castPlotter = nullptr; // "Plot cast file…": a plot window per file
 };
 
 // What the main window needs from its surroundings: where its files live and
@@ -116,6 +121,7 @@ private:
     bool stopCapture();
     void setCaptureControls(bool capturing);
     void onPortVanished(const QString &reason);
+    void onPortReturned();
 
     // LinkPresenter: what the user sees of the port and of a probe job.
     bool releasePort() override;
@@ -138,6 +144,8 @@ private:
 
     comms::ComPort ApdComPort1;
     comms::LinkOwner linkOwner_;
+    // Reopens the port when its device comes back after a loss.
+    comms::PortReopener reopener_;
     terminal::TerminalView *ApdTerminal1 = nullptr;
     TerminalPortAccess portAccess_;
     probe::ProbeLink link_;
@@ -152,6 +160,7 @@ private:
     QLabel *statusPort_ = nullptr;
     QLabel *statusOpen_ = nullptr;
     StandByPanel *statusProbe_ = nullptr;
+    QLabel *statusDeviceWatch_ = nullptr; // a lost device waited for, and its return
 
     QString openDialogDirectory_;
     bool Capturing = false;

@@ -35,6 +35,7 @@ SettingsReading readSettings(const IniFile &ini, OlvexSettings current, CommandL
     s.fontSize = ini.readInteger(TerminalFontSection, QStringLiteral("Size"), s.fontSize);
     s.portFlowControl = ini.readInteger(ComPortSection, QStringLiteral("PortFlowControl"), 1);
     s.portSwControl = ini.readInteger(ComPortSection, QStringLiteral("PortSWControl"), 0);
+    s.reopenOnReturn = ini.readInteger(ComPortSection, QStringLiteral("ReopenOnReturn"), 1) != 0;
     return reading;
 }
 
@@ -54,6 +55,7 @@ void writeSettings(IniFile &ini, const OlvexSettings &s, PortToSave port)
     ini.writeInteger(ComPortSection, QStringLiteral("PortFlowControl"), s.portFlowControl);
     ini.writeInteger(ComPortSection, QStringLiteral("PortSWControl"), s.portSwControl);
     ini.writeString(ComPortSection, QStringLiteral("Device"), device);
+    ini.writeInteger(ComPortSection, QStringLiteral("ReopenOnReturn"), s.reopenOnReturn ? 1 : 0);
 }
 
 comms::PortSettings withFlowControl(comms::PortSettings port, int portFlowControl, int portSwControl)

@@ -25,6 +25,8 @@ struct OlvexSettings {
     int portFlowControl = 1;
     // 0: hardware flow control; 1 receive, 2 transmit, 3 both: software.
     int portSwControl = 0;
+    // Reopen the port when its device returns after a loss.
+    bool reopenOnReturn = true;
 };
 
 // What the command line set already; those keys are not read.

@@ -6,12 +6,15 @@
 //   probesim --link /tmp/olvex-probe --telemetry 6
 // Printing real-time data lines without end, at 115200 baud:
 //   probesim --link /tmp/olvex-probe --stream-lines 115200
+// Unplugged after 5 commands and plugged back in 3 s later:
+//   probesim --link /tmp/olvex-probe --vanish-after 5 --return-after 3000
 
 #include "probesim/CommandEcho.h"
 #include "probesim/CommandLine.h"
 #include "probesim/DataLines.h"
 #include "probesim/FirmwareUpgrade.h"
 #include "probesim/ProbeSimulator.h"
+#include "probesim/Replug.h"
 #include "probesim/TelemetryProbe.h"
 
 #include <csignal>
@@ -68,8 +71,21 @@ int main(int argc, char **argv)
     if (commandLine->showCommands)
         echo.emplace(simulator, std::cout);
 
-    int signal = 0;
-    sigwait(&endSignals, &signal);
+    // Looks at the plan for pulling and plugging back in between signal checks.
+    probesim::Replug replug(simulator, commandLine->replug);
+    constexpr timespec replugPoll {0, 20'000'000};
+    while (sigtimedwait(&endSignals, nullptr, &replugPoll) < 0) {
+        switch (replug.poll(probesim::ProbeSimulator::Clock::now())) {
+        case probesim::Replug::Event::Pulled:
+            std::cout << "Device pulled" << std::endl;
+            break;
+        case probesim::Replug::Event::Returned:
+            std::cout << "Device back on " << simulator.devicePath() << std::endl;
+            break;
+        case probesim::Replug::Event::None:
+            break;
+        }
+    }
     echo.reset();
     simulator.stop();
     return 0;

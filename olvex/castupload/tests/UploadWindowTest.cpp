@@ -1,6 +1,8 @@
 // The upload window on the simulated probe, through the real port layer.
 #include "castupload/ElaboraCast.h"
 
+#include "castupload/CastPlotter.h"
+
 #include "castupload/UploadSession.h"
 #include "common/Timings.h"
 #include "comms/ComPort.h"
@@ -313,6 +315,57 @@ TEST_F(UploadWindow, AProbeTypeWithoutNamesSendsNothingUntilASupportedTypeComes)
     showListing({{1, Sensors}});
     for (const char *name : {"ButtonDirectory", "ButtonCreaFile", "ButtonStop"})
         EXPECT_TRUE(control(name)->isEnabled()) << name;
+}
+
+} // namespace olvex::castupload
+
+namespace olvex::castupload {
+
+namespace {
+
+// Records what the "Plot" button asks for.
+struct RecordingPlotter : CastPlotter {
+    void plotCastFile(const QString &path, QWidget *requester) override
+    {
+        requests.push_back(QStringLiteral("plot ") + path);
+        requesters.push_back(requester);
+    }
+    void chooseAndPlotCastFile(const QString &directory, QWidget *requester) override
+    {
+        requests.push_back(QStringLiteral("choose in ") + directory);
+        requesters.push_back(requester);
+    }
+    std::vector<QString> requests;
+    std::vector<QWidget *> requesters;
+};
+
+} // namespace
+
+TEST_F(UploadWindow, PlotTakesTheSelectedCastsFileElseTheLastUploadedElseAsks)
+{
+    EXPECT_FALSE(control("ButtonPlot")->isEnabled()) << "nobody to draw the plot";
+    RecordingPlotter plotter;
+    window.setCastPlotter(&plotter);
+    showListing({{3, Sensors}, {4, Sensors}, {2, Sensors}});
+    auto *plot = control<QPushButton>("ButtonPlot");
+    ASSERT_TRUE(plot->isEnabled());
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    plot->click();
+
+    select({1, 3});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(messageShown("Upload completed"));
+    plot->click(); // two selected: the last uploaded
+    select({1});
+    plot->click();
+    select({2}); // not uploaded: the last uploaded
+    plot->click();
+
+    EXPECT_EQ(plotter.requests, (std::vector<QString> {"choose in " + dir.path(),
+                                                       "plot " + dir.filePath("CAST0003.txt"),
+                                                       "plot " + dir.filePath("CAST0001.txt"),
+                                                       "plot " + dir.filePath("CAST0003.txt")}));
+    EXPECT_EQ(plotter.requesters, std::vector<QWidget *>(4, &window)) << "the plot stands over the window";
 }
 
 } // namespace olvex::castupload

@@ -99,6 +99,7 @@ TEST_F(PortOptionsDialogTest, StartsWithTheDefaultsAndTheStandardChoices)
               QStringList({"None", "Odd", "Even", "Mark", "Space"}));
     EXPECT_EQ(itemTexts(field<QComboBox>(dialog, "ComboDataBits")), QStringList({"8", "7", "6", "5"}));
     EXPECT_EQ(itemTexts(field<QComboBox>(dialog, "ComboStopBits")), QStringList({"1", "2"}));
+    EXPECT_TRUE(dialog.reopenOnReturn());
 }
 
 TEST_F(PortOptionsDialogTest, ReturnsWhatItWasLoadedWith)
@@ -178,7 +179,8 @@ TEST_F(PortOptionsDialogTest, FieldsAreNamedByTheirLabelsAndBoxesByTheirCaptions
         {"CheckDtrDsr", "DTR/DSR"},
         {"CheckRtsCts", "RTS/CTS"},
         {"CheckSoftwareTransmit", "Software transmit"},
-        {"CheckSoftwareReceive", "Software receive"}};
+        {"CheckSoftwareReceive", "Software receive"},
+        {"CheckReopenOnReturn", "Reopen the port when the device returns"}};
     for (const auto &[name, caption] : boxes)
         EXPECT_EQ(testsupport::accessibleName(field<QCheckBox>(dialog, name)), caption) << name;
 }

@@ -1,4 +1,6 @@
 #include "MainFormFixture.h"
+#include "castplot/CastPlot.h"
+#include "castplot/CastPlotWindows.h"
 #include "testsupport/ModalAnswer.h"
 
 #include <QApplication>
@@ -112,7 +114,7 @@ TEST_F(MainFormTest, ShutdownWithThePortOpenWritesEveryKeyInOrder)
         + "\r\nColor=clWhite\r\nSize=11\r\n\r\n"
           "[Terminal]\r\nColor=0\r\n\r\n"
           "[ComPort]\r\nBaudrate=115200\r\nPortNumber=1\r\nPortFlowControl=1\r\nPortSWControl=0\r\n"
-          "Device=\r\n";
+          "Device=\r\nReopenOnReturn=1\r\n";
     EXPECT_EQ(readIni().toStdString(), expected.toStdString());
 }
 
@@ -254,4 +256,30 @@ TEST_F(MainFormTest, ParametersChangedWhileClosedShowAtTheNextOpen)
     action(*form, "Properties1")->trigger();
     ASSERT_TRUE(cancel.answered());
     EXPECT_EQ(form->port().settings().baudRate, 9600);
+}
+
+TEST_F(MainFormTest, PlotCastFileAsksForTheFileAndOpensItsPlot)
+{
+    auto form = createOnSimulator();
+    castplot::CastPlotWindows plots(messages, files);
+    shell::ProgramWindows windows;
+    windows.castPlotter = &plots;
+    form->setProgramWindows(windows);
+    QAction *command = action(*form, "PlotCastFile1");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QStringLiteral("Plot cast file\u2026"));
+    EXPECT_EQ(form->findChild<QMenu *>("File1")->actions().first(), command);
+
+    const QString cast = dir.filePath("CAST0001.txt");
+    testsupport::writeFile(cast, "      Date       Time     Pres\r\n02-01-2024 08:00:00    1.000");
+    files.answer(std::nullopt);
+    command->trigger();
+    EXPECT_EQ(form->findChild<castplot::TCastPlot *>(), nullptr) << "Cancel opens nothing";
+    files.answer(cast);
+    command->trigger();
+    ASSERT_EQ(files.requests().size(), 2U);
+    auto *plot = form->findChild<castplot::TCastPlot *>();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->windowTitle(), "Plot: CAST0001.txt");
+    EXPECT_TRUE(messages.texts().empty());
 }

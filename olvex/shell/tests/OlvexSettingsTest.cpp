@@ -75,6 +75,21 @@ TEST_F(OlvexSettingsFile, APortGivenForOneRunLeavesTheFilesPortAlone)
     EXPECT_TRUE(testsupport::readFile(path()).contains("Device=/tmp/olvex-probe.x\r\n"));
 }
 
+TEST_F(OlvexSettingsFile, ReopeningOnReturnIsOnUnlessTheFileSwitchesItOff)
+{
+    EXPECT_TRUE(read("").settings.reopenOnReturn);
+    EXPECT_TRUE(read("[ComPort]\r\nReopenOnReturn=1\r\n").settings.reopenOnReturn);
+    EXPECT_FALSE(read("[ComPort]\r\nReopenOnReturn=0\r\n").settings.reopenOnReturn);
+
+    OlvexSettings off = current;
+    off.reopenOnReturn = false;
+    IniFile ini(path());
+    writeSettings(ini, off, PortToSave::Current);
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(testsupport::readFile(path()).contains("ReopenOnReturn=0\r\n"));
+    EXPECT_FALSE(readSettings(IniFile(path()), current, {}).settings.reopenOnReturn);
+}
+
 struct FlowCase {
     const char *name;
     int flowControl;

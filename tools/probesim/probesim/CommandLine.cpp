@@ -179,6 +179,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &args
             result.config.commandLimit = kStreamingCommandLimit;
             continue;
         }
+        if (arg == "--vanish-after" || arg == "--return-after") {
+            const std::optional<long> n = i + 1 < args.size() ? parseNumber(args[++i]) : std::nullopt;
+            if (!n || *n == 0)
+                return fail(std::string(arg) + (arg == "--vanish-after" ? " needs a number of commands"
+                                                                         : " needs milliseconds"));
+            if (arg == "--vanish-after")
+                result.replug.vanishAfterCommands = std::size_t(*n);
+            else
+                result.replug.returnAfter = std::chrono::milliseconds(*n);
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto handler = valueSwitches().find(name);
@@ -232,6 +243,11 @@ std::string usageText()
            "  --stall-reading S  stop reading for S seconds whenever input arrives\n"
            "                     after a quiet second, as a probe holding CTS or\n"
            "                     sending XOFF does; the sender's data backs up\n"
+           "  --vanish-after N   pull the device (as an unplugged adapter) once N\n"
+           "                     commands have arrived\n"
+           "  --return-after MS  plug a pulled device back in after MS milliseconds,\n"
+           "                     under the same --link path (after --vanish-after,\n"
+           "                     --vanish-at, or each time it is pulled)\n"
            "  --help             show this text\n"
            "\n"
         + castUsageText()

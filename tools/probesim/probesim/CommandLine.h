@@ -2,6 +2,7 @@
 
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
+#include "probesim/Replug.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct CommandLine {
     // Stream real-time data lines unasked at this line speed from the start
     // (see DataLines); set, the command record is bounded.
     std::optional<long> streamLinesBaud;
+    // Pulling the device and plugging it back in.
+    ReplugPlan replug;
 };
 
 // Commands kept for the record while data lines stream.

@@ -86,6 +86,20 @@ TEST(CommandLine, StreamLinesTakesTheBaudRateAndBoundsTheCommandRecord)
     EXPECT_FALSE(streaming->config.recordTraffic);
 }
 
+TEST(CommandLine, ReplugSwitches)
+{
+    std::string error;
+    const std::optional<CommandLine> plain = parseCommandLine({}, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->replug.vanishAfterCommands, 0u);
+    EXPECT_FALSE(plain->replug.returnAfter);
+    const std::optional<CommandLine> replug =
+        parseCommandLine({"--vanish-after", "5", "--return-after", "3000"}, &error);
+    ASSERT_TRUE(replug) << error;
+    EXPECT_EQ(replug->replug.vanishAfterCommands, 5u);
+    EXPECT_EQ(replug->replug.returnAfter, std::chrono::milliseconds(3000));
+}
+
 TEST(CommandLine, RejectsBadSwitches)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -109,6 +123,9 @@ TEST(CommandLine, RejectsBadSwitches)
         {"--stream-lines"},
         {"--stream-lines", "0"},
         {"--stream-lines", "fast"},
+        {"--vanish-after"},
+        {"--vanish-after", "0"},
+        {"--return-after", "soon"},
     };
     for (const auto &args : bad) {
         std::string error;

@@ -5,6 +5,7 @@
 
 #include "probesim/DataLines.h"
 #include "probesim/ProbeSimulator.h"
+#include "probesim/Replug.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,39 @@ TEST(SimulatorLink, LinkFollowsTheDeviceAcrossVanishAndRestart)
 
     sim.stop();
     EXPECT_FALSE(fs::is_symlink(link));
+}
+
+TEST(SimulatorLink, ReplugPullsAfterTheNthCommandOnceAndComesBackUnderTheLink)
+{
+    TempDir dir;
+    const fs::path link = dir / "probe";
+    ProbeSimulator sim(linkedTo(link));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Replug replug(sim, ReplugPlan {2, 200ms});
+    const auto start = Replug::Clock::now();
+
+    PtyClient client;
+    ASSERT_TRUE(client.open(link.string()));
+    client.send("FR\n");
+    EXPECT_EQ(client.read(kFirmwareReply.size()), kFirmwareReply);
+    EXPECT_EQ(replug.poll(start), Replug::Event::None) << "one command of two";
+    client.send("SN\n");
+    EXPECT_EQ(client.read(kSerialReply.size()), kSerialReply);
+    ASSERT_TRUE(sim.waitForCommand("SN", 1, 3000ms));
+    EXPECT_EQ(replug.poll(start), Replug::Event::Pulled);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_TRUE(client.waitForHangUp());
+    client.close();
+
+    EXPECT_EQ(replug.poll(start + 10ms), Replug::Event::None) << "the pause starts when it is seen gone";
+    EXPECT_EQ(replug.poll(start + 150ms), Replug::Event::None);
+    EXPECT_EQ(replug.poll(start + 210ms), Replug::Event::Returned);
+    ASSERT_TRUE(client.open(link.string()));
+    client.send("VT\n");
+    EXPECT_EQ(client.read(kPrompt.size()), kPrompt);
+    EXPECT_EQ(replug.poll(start + 300ms), Replug::Event::None) << "pulled once only";
+    EXPECT_TRUE(sim.isRunning());
 }
 
 TEST(SimulatorLink, StaleLinkIsReplacedButOtherFilesAreKept)
