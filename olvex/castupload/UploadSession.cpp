@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace olvex::castupload {
 
@@ -174,6 +175,7 @@ void UploadSession::activate(int probeType)
     uploading_ = false;
     castsInProbe_ = 0;
     datasetRetries_ = 0;
+    resume_.reset();
     sendStatusRequest();
 }
 
@@ -372,9 +374,34 @@ void UploadSession::onCastInfo(const QByteArray &text)
     sendSensorList();
 }
 
+void UploadSession::resumeCast(int castNumber, int datasetsOnDisk)
+{
+    resume_ = ResumePoint {castNumber, datasetsOnDisk};
+}
+
+bool UploadSession::resumeFile(const QString &prefix, const QByteArray &sensorList)
+{
+    const std::optional<ResumePoint> point = std::exchange(resume_, std::nullopt);
+    if (!point || point->cast != currentCast() || point->datasetsOnDisk <= 0
+        || point->datasetsOnDisk >= datasetsInCast_)
+        return false;
+    const QString path = castFilePath(targetDirectory_, prefix, point->cast);
+    if (!file_.resume(path, castHeader(sensorList, sensorNames_)))
+        return false;
+    emitEffect({.kind = UploadEffect::Kind::Caption, .text = castFileCaption(prefix, point->cast)});
+    emitEffect({.kind = UploadEffect::Kind::FileOpened, .text = path});
+    progress_ = point->datasetsOnDisk;
+    emitEffect({.kind = UploadEffect::Kind::ProgressValue, .number = progress_});
+    datasetOrdinal_ = point->datasetsOnDisk + 1;
+    requestDatasets(datasetOrdinal_);
+    return true;
+}
+
 void UploadSession::onSensorList(const QByteArray &text)
 {
     const QString prefix = filePrefix_.isEmpty() ? uploadtext::DefaultPrefix : filePrefix_;
+    if (resumeFile(prefix, text))
+        return;
     const CastFileOpening opening =
         OpenCastFile(file_, text, currentCast(), targetDirectory_, prefix, sensorNames_);
     emitEffect({.kind = UploadEffect::Kind::Caption, .text = opening.caption});

@@ -27,19 +27,19 @@ HeadlessReadout::HeadlessReadout(comms::ComPort &port, files::DataLocations data
                                  ReadoutOutput output, QObject *parent)
     : QObject(parent), port_(port), options_(std::move(options)), output_(std::move(output)),
       messages_(output_.note), link_(port, probe_, messages_, std::move(dataLocations), *this),
-      launcher_(link_, linkOwner_, probe_, messages_)
+      launcher_(link_, linkOwner_, probe_, messages_), reopener_(port_)
 {
     stopGrace_.setSingleShot(true);
+    returnDeadline_.setSingleShot(true);
+    connect(&returnDeadline_, &QTimer::timeout, this, &HeadlessReadout::deviceStayedAway);
+    connect(&reopener_, &comms::PortReopener::returned, this, &HeadlessReadout::deviceReturned);
     connect(&stopGrace_, &QTimer::timeout, this, [this] {
         finish(interrupted_ ? ReadoutExit::SomeIncomplete : ReadoutExit::AllComplete);
     });
     // The identification job holds the link until its thread has ended.
     // The upload runner has closed the cast file when the port says it has
     // gone.
-    connect(&port_, &comms::ComPort::vanished, this, [this](const QString &reason) {
-        output_.note(QStringLiteral("The port %1 is no longer available (%2).").arg(port_.displayName(), reason));
-        finish(stage_ == Stage::Identifying ? ReadoutExit::NoProbe : ReadoutExit::SomeIncomplete);
-    });
+    connect(&port_, &comms::ComPort::vanished, this, &HeadlessReadout::portLost);
     connect(&linkOwner_, &comms::LinkOwner::holderChanged, this, [this](comms::Conversation holder) {
         if (holder == comms::Conversation::None && stage_ == Stage::Identifying)
             afterIdentification();
@@ -83,6 +83,53 @@ void HeadlessReadout::afterIdentification()
     stage_ = Stage::Listing;
     const int probeType = probe_.ProbeType();
     upload_->post([probeType](UploadSession &s) { s.activate(probeType); });
+}
+
+void HeadlessReadout::portLost(const QString &reason)
+{
+    output_.note(QStringLiteral("The port %1 is no longer available (%2).").arg(port_.displayName(), reason));
+    if (stage_ != Stage::Listing && stage_ != Stage::Uploading) {
+        finish(stage_ == Stage::Identifying ? ReadoutExit::NoProbe : ReadoutExit::SomeIncomplete);
+        return;
+    }
+    stage_ = Stage::WaitingForDevice;
+    const auto wait = timing::scaled(timing::ReadoutDeviceReturnWait);
+    output_.note(QStringLiteral("Waiting up to %1 s for the device to return.")
+                     .arg(std::chrono::duration_cast<std::chrono::seconds>(timing::ReadoutDeviceReturnWait).count()));
+    returnDeadline_.start(wait);
+}
+
+void HeadlessReadout::deviceReturned()
+{
+    if (stage_ != Stage::WaitingForDevice)
+        return;
+    returnDeadline_.stop();
+    output_.note(QStringLiteral("The device is back: listing the casts again."));
+    stage_ = Stage::Listing;
+    listEntries_.clear();
+    casts_.clear();
+    const int probeType = probe_.ProbeType();
+    upload_->post([probeType](UploadSession &s) { s.activate(probeType); });
+}
+
+void HeadlessReadout::deviceStayedAway()
+{
+    if (stage_ != Stage::WaitingForDevice)
+        return;
+    output_.note(QStringLiteral("The device did not return."));
+    for (const ListedCast &cast : casts_) {
+        if (cutByLoss_ && cutByLoss_->first == cast.number) {
+            output_.progress(QStringLiteral("%1 %2 partial: port lost")
+                                 .arg(cast.fileName, countText(cutByLoss_->second, cast.datasets)));
+            reported_.push_back(cast.number);
+        }
+    }
+    finish(ReadoutExit::SomeIncomplete);
+}
+
+bool HeadlessReadout::reported(int castNumber) const
+{
+    return std::find(reported_.begin(), reported_.end(), castNumber) != reported_.end();
 }
 
 void HeadlessReadout::onUploadEffect(const UploadEffect &effect)
@@ -159,10 +206,15 @@ void HeadlessReadout::afterListing()
         cast.before = castupload::checkCastFile(filePath(cast), cast.datasets);
         switch (cast.before.state) {
         case CastOnDisk::State::Complete:
-            output_.progress(QStringLiteral("%1 %2 on disk").arg(cast.fileName, countText(cast.datasets, cast.datasets)));
-            reported_.push_back(cast.number);
+            if (!reported(cast.number)) {
+                output_.progress(
+                    QStringLiteral("%1 %2 on disk").arg(cast.fileName, countText(cast.datasets, cast.datasets)));
+                reported_.push_back(cast.number);
+            }
             break;
         case CastOnDisk::State::Foreign:
+            if (reported(cast.number))
+                break;
             output_.progress(QStringLiteral("%1 %2 failed: a file of that name is there and is not this cast; "
                                             "left as it is")
                                  .arg(cast.fileName, countText(0, cast.datasets)));
@@ -170,6 +222,10 @@ void HeadlessReadout::afterListing()
             break;
         case CastOnDisk::State::Missing:
         case CastOnDisk::State::Partial:
+            if (cutByLoss_ && cutByLoss_->first == cast.number && cast.before.datasets == cutByLoss_->second) {
+                const int datasets = cutByLoss_->second;
+                upload_->post([number = cast.number, datasets](UploadSession &s) { s.resumeCast(number, datasets); });
+            }
             rows.push_back(cast.number);
             break;
         }
@@ -195,7 +251,15 @@ void HeadlessReadout::castFileClosed(const QString &path)
         if (cast.fileName != name)
             continue;
         const CastOnDisk now = castupload::checkCastFile(path, cast.datasets);
+        if (now.state != CastOnDisk::State::Complete && !port_.isOpen()) {
+            // The port has gone: said once the device has stayed away.
+            cutByLoss_ = std::make_pair(cast.number, now.datasets);
+            lastProblem_.clear();
+            return;
+        }
+        cutByLoss_.reset();
         if (now.state == CastOnDisk::State::Complete) {
+            readNow_.push_back(cast.number);
             output_.progress(QStringLiteral("%1 %2 ok").arg(name, countText(now.datasets, cast.datasets)));
         } else {
             const QString reason = interrupted_ ? QStringLiteral("interrupted")
@@ -216,7 +280,7 @@ void HeadlessReadout::uploadEnded()
         return;
     // Casts the upload never reached (a file it could not create ends it).
     for (const ListedCast &cast : casts_) {
-        if (std::find(reported_.begin(), reported_.end(), cast.number) != reported_.end())
+        if (reported(cast.number))
             continue;
         output_.progress(QStringLiteral("%1 %2 failed: %3")
                              .arg(cast.fileName, countText(0, cast.datasets),
@@ -251,6 +315,10 @@ void HeadlessReadout::interrupt()
         output_.note(QStringLiteral("Interrupted: stopping the probe."));
         stopProbe();
         break;
+    case Stage::WaitingForDevice:
+        output_.note(QStringLiteral("Interrupted."));
+        finish(ReadoutExit::SomeIncomplete);
+        break;
     case Stage::Stopping:
         if (again)
             finish(ReadoutExit::SomeIncomplete);
@@ -263,14 +331,11 @@ void HeadlessReadout::interrupt()
 void HeadlessReadout::printSummary()
 {
     int complete = 0;
-    int readNow = 0;
     for (const ListedCast &cast : casts_) {
-        if (castupload::checkCastFile(filePath(cast), cast.datasets).state != CastOnDisk::State::Complete)
-            continue;
-        ++complete;
-        if (cast.before.state != CastOnDisk::State::Complete)
-            ++readNow;
+        if (castupload::checkCastFile(filePath(cast), cast.datasets).state == CastOnDisk::State::Complete)
+            ++complete;
     }
+    const int readNow = int(readNow_.size());
     const int total = int(casts_.size());
     output_.progress(QStringLiteral("%1 cast(s) in the probe: %2 complete in %3 (%4 read now), %5 partial or failed")
                          .arg(total)

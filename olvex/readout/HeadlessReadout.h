@@ -6,9 +6,15 @@
 // cast and a summary, and ends with the exit status of the command line:
 // 0 every cast complete, 1 some partial or failed, 2 no probe identified or
 // the port cannot be opened.
+//
+// A port lost in the middle (a USB adapter pulled) is waited for: when the
+// same device returns within timing::ReadoutDeviceReturnWait, the casts are
+// listed again and the interrupted cast goes on after its last whole
+// dataset.
 #include "castupload/CastFileCheck.h"
 #include "common/DataLocations.h"
 #include "comms/LinkOwner.h"
+#include "comms/PortReopener.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "probe/ProbeLink.h"
@@ -60,7 +66,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Stage { Idle, Identifying, Listing, Uploading, Stopping, Done };
+    enum class Stage { Idle, Identifying, Listing, Uploading, WaitingForDevice, Stopping, Done };
 
     struct ListedCast {
         int number = 0;
@@ -70,6 +76,10 @@ private:
     };
 
     void afterIdentification();
+    void portLost(const QString &reason);
+    void deviceReturned();
+    void deviceStayedAway();
+    bool reported(int castNumber) const;
     void onUploadEffect(const castupload::UploadEffect &effect);
     void afterListing();
     void castFileClosed(const QString &path);
@@ -103,6 +113,8 @@ private:
     std::unique_ptr<castupload::UploadRunner> upload_;
     std::optional<comms::LinkLease> uploadLease_;
     QTimer stopGrace_;
+    comms::PortReopener reopener_;
+    QTimer returnDeadline_;
 
     Stage stage_ = Stage::Idle;
     bool manualSelectionAsked_ = false;
@@ -113,6 +125,9 @@ private:
     std::vector<QByteArray> listEntries_;
     std::vector<ListedCast> casts_;
     std::vector<int> reported_; // cast numbers that have their progress line
+    std::vector<int> readNow_;  // casts this run completed
+    // The cast a lost port cut, and the whole datasets its file holds.
+    std::optional<std::pair<int, int>> cutByLoss_;
 };
 
 } // namespace olvex::readout

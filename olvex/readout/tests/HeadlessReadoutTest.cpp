@@ -86,11 +86,19 @@ protected:
 
     std::size_t datasetRequests() const { return sim.commandCount("CD"); }
 
+    static probesim::Config linkedAt(const QTemporaryDir &dir)
+    {
+        probesim::Config config;
+        config.linkPath = dir.filePath("probe").toStdString();
+        return config;
+    }
+
     QTemporaryDir target;
     QTemporaryDir logs;
     QString devicePath;
     probesim::CastMemory memory;
-    probesim::ProbeSimulator sim;
+    // Reached through a link that stays the same when the device returns.
+    probesim::ProbeSimulator sim {linkedAt(logs)};
 };
 
 } // namespace
@@ -164,4 +172,45 @@ TEST_F(HeadlessReadoutTest, InterruptedUploadStopsTheProbeAndLeavesAClosedPartia
     // Every line in the file is whole: the cut is after a line end.
     const QByteArray written = contents(path(1));
     EXPECT_TRUE(written.endsWith("\r\n"));
+}
+
+TEST_F(HeadlessReadoutTest, APulledDeviceThatReturnsGoesOnAfterTheLastWholeDataset)
+{
+    memory.setCasts({{8, Sensors}, {40, Sensors}, {5, Sensors}});
+    probesim::CastFaults faults;
+    faults.vanishAt = std::make_pair(2, 17);
+    memory.setFaults(faults);
+    devicePath = QString::fromStdString(sim.linkPath());
+
+    const Run run = readOut([&](HeadlessReadout &) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !sim.isRunning(); }, 30000));
+        QTest::qWait(300);
+        sim.clearLog();
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+    });
+    EXPECT_EQ(run.status, int(ReadoutExit::AllComplete)) << run.notes.join('\n').toStdString();
+    EXPECT_EQ(contents(path(1)), wholeCast(1, 8));
+    EXPECT_EQ(contents(path(2)), wholeCast(2, 40)) << "every dataset once, in order";
+    EXPECT_EQ(contents(path(3)), wholeCast(3, 5));
+    std::vector<std::string> requests;
+    for (const probesim::CommandRecord &command : sim.commands()) {
+        if (command.name == "CD")
+            requests.push_back(command.text);
+    }
+    EXPECT_EQ(requests, (std::vector<std::string> {"CD 2 17", "CD 3 0"})) << "the cut cast goes on at its 17th dataset";
+    EXPECT_EQ(run.progress.filter("CAST0002.txt").size(), 1) << run.progress.join('\n').toStdString();
+}
+
+TEST_F(HeadlessReadoutTest, APulledDeviceThatStaysAwayEndsWithTheCutCastPartial)
+{
+    memory.setCasts({{40, Sensors}});
+    probesim::CastFaults faults;
+    faults.vanishAt = std::make_pair(1, 11);
+    memory.setFaults(faults);
+    devicePath = QString::fromStdString(sim.linkPath());
+
+    const Run run = readOut();
+    EXPECT_EQ(run.status, int(ReadoutExit::SomeIncomplete));
+    EXPECT_TRUE(run.progress.contains("CAST0001.txt 10/40 partial: port lost")) << run.progress.join('\n').toStdString();
 }
