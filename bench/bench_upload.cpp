@@ -3,12 +3,16 @@
 //   cast upload unpaced: N datasets/s
 //   cast upload peak RSS: A MB at 1000 datasets, B MB at 100000 datasets
 //   cast upload at 115200 baud: R x line-rate minimum
-// Each peak RSS is measured in a child process of its own (--rss <datasets>).
+//   headless readout peak RSS: A MB at 1000 datasets, B MB at 100000 datasets (N datasets/s)
+// Each peak RSS is measured in a child process of its own (--rss <datasets>,
+// --headless-rss <datasets>); the headless readout identifies the probe
+// first, at the program's own timings.
 // Run: build/bench/olvex_upload_bench
 #include "castupload/UploadRunner.h"
 #include "comms/ComPort.h"
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
+#include "readout/HeadlessReadout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,6 +111,47 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     return result;
 }
 
+// The readout without a window, as `olvex --upload-all` runs it, of one
+// cast of `datasets` datasets; the seconds it took, or nothing.
+std::optional<double> readOutHeadless(int datasets)
+{
+    probesim::CastMemory memory;
+    memory.setCasts({{datasets, Sensors}});
+    probesim::Config config;
+    config.recordTraffic = false;
+    probesim::ProbeSimulator sim(config);
+    memory.install(sim);
+    std::string simError;
+    if (!sim.start(&simError)) {
+        std::fprintf(stderr, "simulator: %s\n", simError.c_str());
+        return std::nullopt;
+    }
+    comms::ComPort port;
+    port.setDevicePath(QString::fromStdString(sim.devicePath()));
+    port.setHardwareFlow({false, false});
+    QTemporaryDir dir;
+    readout::ReadoutOptions options;
+    options.directory = dir.path();
+    const auto ignore = [](const QString &) { };
+    const auto complain = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    readout::HeadlessReadout headless(port, files::DataLocations::inOneDirectory(dir.path()), options,
+                                      {ignore, complain});
+    QEventLoop loop;
+    int status = -1;
+    QObject::connect(&headless, &readout::HeadlessReadout::finished, &loop, [&](int exitStatus) {
+        status = exitStatus;
+        loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    headless.start();
+    if (status < 0)
+        loop.exec();
+    if (status != 0)
+        return std::nullopt;
+    return clock.nsecsElapsed() / 1e9;
+}
+
 double peakRssMb()
 {
     rusage usage {};
@@ -114,19 +159,28 @@ double peakRssMb()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-std::optional<double> childPeakRss(int datasets)
+struct ChildFigures {
+    double peakRssMb = 0;
+    double seconds = 0;
+};
+
+std::optional<ChildFigures> childFigures(const QString &mode, int datasets)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--rss"), QString::number(datasets)});
+    child.start(QCoreApplication::applicationFilePath(), {mode, QString::number(datasets)});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         std::fprintf(stderr, "child for %d datasets failed: %s\n", datasets,
                      child.readAllStandardError().constData());
         return std::nullopt;
     }
-    bool ok = false;
-    const double mb = child.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(mb) : std::nullopt;
+    const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
+    bool ok = numbers.size() == 2;
+    ChildFigures figures;
+    if (ok)
+        figures.peakRssMb = numbers[0].toDouble(&ok);
+    if (ok)
+        figures.seconds = numbers[1].toDouble(&ok);
+    return ok ? std::optional<ChildFigures>(figures) : std::nullopt;
 }
 
 } // namespace
@@ -136,9 +190,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QStringLiteral("--rss")) {
-        if (!uploadOneCast(args[2].toInt(), 0, false))
+        const std::optional<UploadResult> result = uploadOneCast(args[2].toInt(), 0, false);
+        if (!result)
             return 1;
-        std::printf("%.1f\n", peakRssMb());
+        std::printf("%.1f %.3f\n", peakRssMb(), result->seconds);
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("--headless-rss")) {
+        const std::optional<double> seconds = readOutHeadless(args[2].toInt());
+        if (!seconds)
+            return 1;
+        std::printf("%.1f %.3f\n", peakRssMb(), *seconds);
         return 0;
     }
 
@@ -149,12 +211,12 @@ int main(int argc, char *argv[])
     std::printf("cast upload unpaced: %.0f datasets/s\n", Unpaced / unpaced->dataSeconds);
     std::fflush(stdout);
 
-    const std::optional<double> small = childPeakRss(1000);
-    const std::optional<double> large = childPeakRss(100000);
+    const std::optional<ChildFigures> small = childFigures(QStringLiteral("--rss"), 1000);
+    const std::optional<ChildFigures> large = childFigures(QStringLiteral("--rss"), 100000);
     if (!small || !large)
         return 1;
-    std::printf("cast upload peak RSS: %.1f MB at 1000 datasets, %.1f MB at 100000 datasets\n", *small,
-                *large);
+    std::printf("cast upload peak RSS: %.1f MB at 1000 datasets, %.1f MB at 100000 datasets\n",
+                small->peakRssMb, large->peakRssMb);
     std::fflush(stdout);
 
     // Long enough for the fixed round trips to weigh little, short enough to
@@ -168,5 +230,15 @@ int main(int argc, char *argv[])
     const double pause = 1.0;
     std::printf("cast upload at 115200 baud: %.3f x line-rate minimum\n",
                 (paced->seconds - pause) / lineSeconds);
+    std::fflush(stdout);
+
+    const std::optional<ChildFigures> headlessSmall = childFigures(QStringLiteral("--headless-rss"), 1000);
+    const std::optional<ChildFigures> headlessLarge = childFigures(QStringLiteral("--headless-rss"), 100000);
+    if (!headlessSmall || !headlessLarge)
+        return 1;
+    // The rate leaves out the identification and listing, the same for both.
+    std::printf("headless readout peak RSS: %.1f MB at 1000 datasets, %.1f MB at 100000 datasets (%.0f datasets/s)\n",
+                headlessSmall->peakRssMb, headlessLarge->peakRssMb,
+                (100000 - 1000) / (headlessLarge->seconds - headlessSmall->seconds));
     return 0;
 }

@@ -16,6 +16,7 @@ set(allowed_castupload common comms probe castupload widgets)
 set(allowed_castplot common castupload castplot widgets)
 set(allowed_acquisition common comms probe acquisition widgets)
 set(allowed_telemetry common comms probe telemetry widgets)
+set(allowed_readout common comms probe castupload shell readout)
 set(allowed_shell common comms transfer terminal probe shell widgets portui castupload castplot acquisition telemetry)
 
 file(GLOB_RECURSE sources RELATIVE ${OLVEX_DIR} ${OLVEX_DIR}/*.h ${OLVEX_DIR}/*.cpp)

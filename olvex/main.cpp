@@ -9,6 +9,8 @@
 #include "probe/Deploy0.h"
 #include "probe/car0.h"
 #include "probe/mansel0.h"
+#include "readout/ReadoutArguments.h"
+#include "readout/ReadoutMain.h"
 #include "shell/About0.h"
 #include "shell/FontDialog1.h"
 #include "shell/Olvex0.h"
@@ -25,6 +27,10 @@ using namespace olvex;
 
 int main(int argc, char *argv[])
 {
+    // A readout without a window needs no display: decided before any
+    // application object exists.
+    if (readout::asksForReadout(argc, argv))
+        return readout::runReadout(argc, argv);
     QApplication app(argc, argv);
     shell::QtMessageSink messages;
     try {

@@ -131,6 +131,21 @@ bool CastFile::create(const QString &path, const QByteArray &header)
     return true;
 }
 
+bool CastFile::resume(const QString &path, const QByteArray &header)
+{
+    close();
+    error_.clear();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return fail();
+    if (file_.read(header.size()) != header || !file_.seek(file_.size())) {
+        error_ = QStringLiteral("%1 does not begin with this cast's header").arg(path);
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
 bool CastFile::writeDataset(const QByteArray &text, bool last)
 {
     if (!file_.isOpen()) {

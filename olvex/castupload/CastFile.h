@@ -66,6 +66,11 @@ public:
     // `header`. False, with nothing left open, when either fails.
     bool create(const QString &path, const QByteArray &header);
 
+    // Opens the file at `path` to go on after the whole datasets it holds,
+    // when it begins with `header` (the cast still has the same sensors).
+    // False, with nothing left open, otherwise.
+    bool resume(const QString &path, const QByteArray &header);
+
     // Writes `text`, then either closes the file (`last`) or writes CR LF.
     // False when the file is not open or a byte could not be written; the
     // file then stays open for close().

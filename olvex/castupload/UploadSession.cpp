@@ -1,5 +1,6 @@
 #include "castupload/UploadSession.h"
 
+#include "castupload/ReplyWords.h"
 #include "common/Timings.h"
 
 #include <QFileInfo>
@@ -7,85 +8,15 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace olvex::castupload {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// Words separated by white space, as the C library's "%s" reads them.
-std::vector<QByteArray> words(const QByteArray &text)
-{
-    std::vector<QByteArray> result;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i]))
-            ++i;
-        const qsizetype start = i;
-        while (i < text.size() && !isSpace(text[i]))
-            ++i;
-        if (i > start)
-            result.push_back(text.mid(start, i - start));
-    }
-    return result;
-}
-
-// After the first word, the integers that follow one another as the C
-// library's "%d" reads them, up to the first that is not one.
-std::vector<qint64> integersAfterFirstWord(const QByteArray &text)
-{
-    std::vector<qint64> numbers;
-    qsizetype i = 0;
-    while (i < text.size() && isSpace(text[i]))
-        ++i;
-    if (i == text.size())
-        return numbers;
-    while (i < text.size() && !isSpace(text[i]))
-        ++i;
-    for (;;) {
-        while (i < text.size() && isSpace(text[i]))
-            ++i;
-        bool negative = false;
-        qsizetype at = i;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            negative = text[at++] == '-';
-        if (at == text.size() || !isDigit(text[at]))
-            return numbers;
-        qint64 value = 0;
-        for (; at < text.size() && isDigit(text[at]); ++at)
-            value = qMin<qint64>(value * 10 + (text[at] - '0'), qint64(1) << 40);
-        numbers.push_back(negative ? -value : value);
-        i = at;
-    }
-}
-
-// A whole word that is a decimal integer within 32 bits, else nothing.
-std::optional<qint32> wholeInteger(const QByteArray &word)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
-        negative = word[i++] == '-';
-    if (i == word.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < word.size(); ++i) {
-        if (!isDigit(word[i]))
-            return std::nullopt;
-        value = value * 10 + (word[i] - '0');
-        if (value > std::numeric_limits<qint32>::max())
-            return std::nullopt;
-    }
-    return qint32(negative ? -value : value);
 }
 
 qint32 clamped(qint64 value)
@@ -244,6 +175,7 @@ void UploadSession::activate(int probeType)
     uploading_ = false;
     castsInProbe_ = 0;
     datasetRetries_ = 0;
+    resume_.reset();
     sendStatusRequest();
 }
 
@@ -442,9 +374,34 @@ void UploadSession::onCastInfo(const QByteArray &text)
     sendSensorList();
 }
 
+void UploadSession::resumeCast(int castNumber, int datasetsOnDisk)
+{
+    resume_ = ResumePoint {castNumber, datasetsOnDisk};
+}
+
+bool UploadSession::resumeFile(const QString &prefix, const QByteArray &sensorList)
+{
+    const std::optional<ResumePoint> point = std::exchange(resume_, std::nullopt);
+    if (!point || point->cast != currentCast() || point->datasetsOnDisk <= 0
+        || point->datasetsOnDisk >= datasetsInCast_)
+        return false;
+    const QString path = castFilePath(targetDirectory_, prefix, point->cast);
+    if (!file_.resume(path, castHeader(sensorList, sensorNames_)))
+        return false;
+    emitEffect({.kind = UploadEffect::Kind::Caption, .text = castFileCaption(prefix, point->cast)});
+    emitEffect({.kind = UploadEffect::Kind::FileOpened, .text = path});
+    progress_ = point->datasetsOnDisk;
+    emitEffect({.kind = UploadEffect::Kind::ProgressValue, .number = progress_});
+    datasetOrdinal_ = point->datasetsOnDisk + 1;
+    requestDatasets(datasetOrdinal_);
+    return true;
+}
+
 void UploadSession::onSensorList(const QByteArray &text)
 {
     const QString prefix = filePrefix_.isEmpty() ? uploadtext::DefaultPrefix : filePrefix_;
+    if (resumeFile(prefix, text))
+        return;
     const CastFileOpening opening =
         OpenCastFile(file_, text, currentCast(), targetDirectory_, prefix, sensorNames_);
     emitEffect({.kind = UploadEffect::Kind::Caption, .text = opening.caption});

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace olvex::castupload {
@@ -116,6 +117,11 @@ public:
     void pauseElapsed();
     void stop();
     void closeButton();
+    // The next upload of cast `castNumber` goes on after the
+    // `datasetsOnDisk` whole datasets its file holds ("CD c k+1"), provided
+    // the file still begins with the cast's header; otherwise the cast is
+    // read whole. For a readout that lost its port in the middle of a cast.
+    void resumeCast(int castNumber, int datasetsOnDisk);
     // The window has closed, whichever way.
     void windowClosed();
     // The port went away; the main window tells the user.
@@ -161,7 +167,16 @@ private:
     void endUpload();
     void writeFailed();
 
+    struct ResumePoint {
+        int cast = 0;
+        int datasetsOnDisk = 0;
+    };
+    // Opens the current cast's file to go on after a resume point; false
+    // when there is none for this cast or the file cannot take it.
+    bool resumeFile(const QString &prefix, const QByteArray &sensorList);
+
     Sink sink_;
+    std::optional<ResumePoint> resume_;
     UploadState state_ = UploadState::Stopped;
     CastFile file_;
     std::vector<int> selectedCasts_;

@@ -25,6 +25,12 @@ inline constexpr Millis StopRetrySecondPause {5000};
 inline constexpr Millis UploadReplyTimeout {3000};
 inline constexpr Millis UploadInfoPause {1000};
 
+// Readout without a window: after the probe was told to stop (SO), how long
+// its acknowledgement may take before the program ends anyway.
+inline constexpr Millis ReadoutStopGrace {1000};
+// How long it waits for a lost device (a USB adapter pulled) to return.
+inline constexpr Millis ReadoutDeviceReturnWait {30000};
+
 // Telemetry window.
 inline constexpr Millis TelemetryTick {1000};
 inline constexpr Millis TelemetryNoData {3000};
