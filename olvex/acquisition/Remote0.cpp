@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace olvex::acquisition {
 
 namespace {
@@ -62,23 +64,29 @@ protected:
     }
 };
 
-// A time field takes a one-digit hour the way it is typed: "5" then ":"
-// moves the 5 into the second hour position and leaves the optional first
-// one blank, " 5:", where the mask alone would skip the required second
-// digit and leave "5 :".
-class OneDigitHourKeys : public QObject {
+// The masked time fields take digits the way a user types them:
+// - into a field with no digit yet, from its first position, wherever a
+//   click has left the caret (the mask alone drops them past the end);
+// - with `oneDigitHour`, "5" then ":" moves the 5 into the second hour
+//   position and leaves the optional first one blank, " 5:", where the mask
+//   alone would skip the required second digit and leave "5 :".
+class MaskedTimeKeys : public QObject {
 public:
-    using QObject::QObject;
+    MaskedTimeKeys(QLineEdit *field, bool oneDigitHour) : QObject(field), oneDigitHour_(oneDigitHour) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->text() != QLatin1String(":"))
-            return false;
         auto *field = qobject_cast<QLineEdit *>(watched);
-        const QString shown = field ? field->displayText() : QString();
-        if (!field || field->cursorPosition() != 1 || field->hasSelectedText() || shown.size() < 2
-            || !shown.at(0).isDigit() || shown.at(1) != MaskBlank)
+        if (event->type() != QEvent::KeyPress || !field)
+            return false;
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        const QString shown = field->displayText();
+        if (typed.size() == 1 && typed.at(0).isDigit()
+            && std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
+            field->setCursorPosition(0);
+        if (!oneDigitHour_ || typed != QLatin1String(":") || field->cursorPosition() != 1
+            || field->hasSelectedText() || shown.size() < 2 || !shown.at(0).isDigit() || shown.at(1) != MaskBlank)
             return false;
         // Deleting in a masked field blanks the position; inserting the
         // digit at the second one moves the caret past the ":".
@@ -88,6 +96,9 @@ protected:
         field->insert(shown.left(1));
         return true;
     }
+
+private:
+    bool oneDigitHour_;
 };
 
 enum class Keys { Digits, Decimal };
@@ -106,8 +117,7 @@ QLineEdit *maskedField(QWidget *page, const char *name, const QString &mask)
 {
     auto *field = named<QLineEdit>(page, name);
     field->setInputMask(mask);
-    if (mask == TimeMask)
-        field->installEventFilter(new OneDigitHourKeys(field));
+    field->installEventFilter(new MaskedTimeKeys(field, mask == TimeMask));
     return field;
 }
 

@@ -275,6 +275,7 @@ struct Typing {
     const char *field;
     const char *keys;
     bool thenCleared = false; // Ctrl+A, Backspace
+    bool clicked = false;     // focused by a click in its middle rather than by Tab
 };
 
 struct TypedCase {
@@ -294,7 +295,10 @@ TEST_P(TypedTimes, ReachTheProbeExactlyOrAreRefused)
     get<QRadioButton>("RadioButtonPressure")->click();
     for (const Typing &typing : GetParam().typing) {
         QLineEdit *field = get(typing.field);
-        field->setFocus(Qt::TabFocusReason);
+        if (typing.clicked)
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        else
+            field->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field, typing.keys);
         if (typing.thenCleared) {
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -327,6 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase {"StartBlankThenOneDigitHour", 1,
                    {{"MaskEditStart", " 5:00:00"}, {"MaskEditInterval", "00:10:00.0"}}, "SendTimeConf",
                    "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+        TypedCase {"StartClickedIntoThenTyped", 1,
+                   {{"MaskEditStart", "5:00:00", false, true}, {"MaskEditInterval", "00:10:00.0", false, true}},
+                   "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 0\n"},
         TypedCase {"StartTwoDigitHour", 1, {{"MaskEditStart", "05:00:00"}, {"MaskEditInterval", "00:10:00.0"}},
                    "SendTimeConf", "TA 05:00:00 00:10:00.0 1 2000 0\n"},
         TypedCase {"StartHalfFilled", 1, {{"MaskEditStart", "12:3"}, {"MaskEditInterval", "00:10:00.0"}},
