@@ -269,7 +269,7 @@ TEST_F(ThroughProbe, SendRefusedDuringTheClockJobChangesNothingNowOrLater)
 }
 
 // Time fields as a user types them: focus by Tab, then keys (no caret
-// placed). A one-digit hour goes out as the design's " h:mm:ss"; an edited
+// placed). A one-digit hour goes out as " h:mm:ss", its first digit blank; an edited
 // field left incomplete is refused before anything is sent.
 struct Typing {
     const char *field;
