@@ -4,6 +4,7 @@
 #include "probe/CurrentProbe.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace olvex::acquisition {
 
@@ -47,13 +48,17 @@ Refusal conversionFailed(const text::ConversionError &failure)
     return refusal(ApplicationTitle, MessageIcon::Stop, QString::fromUtf8(failure.what()));
 }
 
+// The probe reads its decimals with "." whatever the user's locale, and gets
+// the field's text unchanged: the field is read the same way, so that what
+// passes the check is what the probe understands.
 double decimal(const QByteArray &field)
 {
-    try {
-        return text::toLocaleFloat(field);
-    } catch (const text::ConversionError &failure) {
-        throw NotANumber {failure};
-    }
+    static const QRegularExpression pointNumber(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (!pointNumber.match(text::fromCp1252(field)).hasMatch())
+        throw NotANumber {text::ConversionError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(text::fromCp1252(field)).toStdString())};
+    return field.trimmed().toDouble();
 }
 
 int integer(const QByteArray &field)
@@ -105,6 +110,15 @@ QChar localeTimeSeparator()
 
 } // namespace
 
+probe::JobCommand CastSend::jobCommand() const
+{
+    probe::JobCommand job = command ? probe::JobCommand::fixed(*command) : probe::JobCommand {};
+    job.preCommand = preCommand;
+    if (preCommandPending)
+        job.preCommandPending = *preCommandPending == 1;
+    return job;
+}
+
 void CastSend::storeInto(probe::CURRENTPROBE &probe) const
 {
     if (command)
@@ -125,7 +139,6 @@ std::optional<int> parseTimeOfDay(const QByteArray &bytes)
             ++i;
     };
     const auto number = [&](int limit) -> std::optional<int> {
-        skipBlanks();
         int value = 0;
         int digits = 0;
         while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && digits < 4) {
@@ -138,7 +151,6 @@ std::optional<int> parseTimeOfDay(const QByteArray &bytes)
         return value;
     };
     const auto separatorFollows = [&] {
-        skipBlanks();
         if (i < text.size() && text[i] == separator) {
             ++i;
             return true;
@@ -146,6 +158,7 @@ std::optional<int> parseTimeOfDay(const QByteArray &bytes)
         return false;
     };
 
+    skipBlanks();
     const std::optional<int> hours = number(24);
     if (!hours || !separatorFollows())
         return std::nullopt;
@@ -177,6 +190,11 @@ std::optional<int> parseTimeOfDay(const QByteArray &bytes)
     if (i != text.size())
         return std::nullopt;
     return ((*hours * 60 + *minutes) * 60 + seconds) * SecondMs + milliseconds;
+}
+
+Refusal incompleteField(const QString &field)
+{
+    return refusal(ApplicationTitle, MessageIcon::Stop, QStringLiteral("Invalid input value"), field);
 }
 
 std::optional<Refusal> CheckMinimumTime(const QByteArray &text, const QString &field, int minimumMs)

@@ -9,6 +9,7 @@
 // the command unchanged, separated by one blank, and every line ends with one
 // line feed.
 #include "common/Messages.h"
+#include "probe/JobCommand.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,9 +31,9 @@ struct Refusal {
 };
 
 struct CastSend {
-    // Written into the probe record whether or not the send is refused: a
-    // Linear profile refused at its end condition has already stored its LP
-    // line and cleared PreCommandPending.
+    // What the send sets; what is unset stays as the probe record has it. A
+    // Linear profile refused at its end condition has set its LP line and
+    // cleared PreCommandPending already.
     std::optional<QByteArray> command;
     std::optional<QByteArray> preCommand;
     std::optional<std::uint8_t> preCommandPending;
@@ -40,8 +41,12 @@ struct CastSend {
     std::optional<Refusal> refusal;
 
     bool accepted() const { return !refusal.has_value(); }
-    // Stores command, pre-command and flag that are set; leaves the others.
+    // Of a refused send: stores command, pre-command and flag that are set
+    // into the record; leaves the others.
     void storeInto(probe::CURRENTPROBE &probe) const;
+    // Of an accepted send: what job 40 is handed, with what is unset left to
+    // the record.
+    probe::JobCommand jobCommand() const;
 };
 
 struct LinearProfileFields {
@@ -97,8 +102,13 @@ CastSend burstSend(const BurstFields &fields);
 
 // The locale's time conversion of a time field: hours, minutes and optional
 // seconds (and fraction) separated by the locale's time separator, blanks
-// around the numbers allowed. Milliseconds since midnight, or nothing.
+// before and after the time allowed (a blank first hour digit among them),
+// none inside it. Milliseconds since midnight, or nothing.
 std::optional<int> parseTimeOfDay(const QByteArray &text);
+
+// An edited masked field with a required digit left blank: "Invalid input
+// value" (the application's exception display), focusing `field`.
+Refusal incompleteField(const QString &field);
 
 // The time field `text` must be a time of day of at least `minimumMs`. A text
 // that does not convert is refused with the conversion's own message, a

@@ -1,6 +1,5 @@
 #include "acquisition/ClockPanel.h"
 
-#include "acquisition/ClockCommand.h"
 #include "widgets/NamedControls.h"
 
 #include <QDateEdit>
@@ -25,28 +24,40 @@ ClockPanel::ClockPanel(QWidget &owner) : QObject(&owner)
         button->setAutoDefault(false);
     connect(UpdateLocal, &QPushButton::clicked, this, &ClockPanel::UpdateLocalClick);
     connect(UpdateGMT, &QPushButton::clicked, this, &ClockPanel::UpdateGMTClick);
+    connect(TimePicker1, &QTimeEdit::timeChanged, this, [this] {
+        if (!settingTime_)
+            shownTime_ = ClockTime::AsShown;
+    });
+}
+
+void ClockPanel::setTimeFrom(ClockTime which, QTime time)
+{
+    settingTime_ = true;
+    TimePicker1->setTime(time);
+    settingTime_ = false;
+    shownTime_ = which;
 }
 
 void ClockPanel::FormShow()
 {
     const QDateTime local = now();
     DatePicker1->setDate(local.date());
-    TimePicker1->setTime(local.time());
+    setTimeFrom(ClockTime::LocalNow, local.time());
 }
 
 void ClockPanel::UpdateLocalClick()
 {
-    TimePicker1->setTime(now().time());
+    setTimeFrom(ClockTime::LocalNow, now().time());
 }
 
 void ClockPanel::UpdateGMTClick()
 {
-    TimePicker1->setTime(now().toUTC().time());
+    setTimeFrom(ClockTime::UtcNow, now().toUTC().time());
 }
 
-QByteArray ClockPanel::command() const
+probe::CommandComposer ClockPanel::command() const
 {
-    return timeSetCommand(DatePicker1->date(), TimePicker1->time());
+    return clockLine(DatePicker1->date(), shownTime_, TimePicker1->time(), clock_);
 }
 
 } // namespace olvex::acquisition

@@ -1,10 +1,10 @@
 #pragma once
 // The clock controls that the clock dialog and the unattended-cast window
 // share: a date picker, a time picker, "Local Time" and "GMT Time".
+#include "acquisition/ClockCommand.h"
+
 #include <QDateTime>
 #include <QObject>
-
-#include <functional>
 
 class QDateEdit;
 class QPushButton;
@@ -12,9 +12,6 @@ class QTimeEdit;
 class QWidget;
 
 namespace olvex::acquisition {
-
-// The PC's local date and time now; tests put a fixed moment in its place.
-using LocalClock = std::function<QDateTime()>;
 
 class ClockPanel : public QObject {
     Q_OBJECT
@@ -33,8 +30,11 @@ public:
     // Time picker := the time of day now in UTC; the date stays the local
     // one, also just after midnight.
     void UpdateGMTClick();
-    // The TS line for what the pickers show.
-    QByteArray command() const;
+    // The TS line for the pickers, composed when the job writes it: the
+    // chosen date with the clock the time picker was last set from ("Local
+    // Time", "GMT Time", the showing) read at that moment, or the time the
+    // user typed into the picker as it is.
+    probe::CommandComposer command() const;
 
     QDateEdit *DatePicker1 = nullptr;
     QTimeEdit *TimePicker1 = nullptr;
@@ -42,7 +42,11 @@ public:
     QPushButton *UpdateGMT = nullptr;
 
 private:
+    void setTimeFrom(ClockTime which, QTime time);
+
     LocalClock clock_ = [] { return QDateTime::currentDateTime(); };
+    ClockTime shownTime_ = ClockTime::LocalNow;
+    bool settingTime_ = false;
 };
 
 } // namespace olvex::acquisition

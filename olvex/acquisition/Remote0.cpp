@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace olvex::acquisition {
 
 namespace {
@@ -35,15 +37,19 @@ namespace {
 using widgets::named;
 
 constexpr std::int32_t BurstProbeType = 420;
+// hh:mm:ss with the first hour digit optional ("0") and every other digit
+// required ("9"); the interval hh:mm:ss.t with every digit required.
 const QString TimeMask = QStringLiteral("09:99:99;_");
 const QString IntervalMask = QStringLiteral("99:99:99.9;_");
+constexpr QChar MaskBlank = QLatin1Char('_');
 constexpr int TenthsIndex = 9;
 
 // This window's decimal fields hold at most one ".": a second one typed is
-// dropped. Pasted text is not filtered.
+// dropped. The probe reads "." whatever the user's locale, so a typed ","
+// is typed as ".". Pasted text is not filtered.
 class SinglePointKeyFilter : public widgets::DecimalKeyFilter {
 public:
-    using DecimalKeyFilter::DecimalKeyFilter;
+    explicit SinglePointKeyFilter(QObject *parent) : DecimalKeyFilter(parent, Comma::TypedAsPoint) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -56,6 +62,43 @@ protected:
         }
         return DecimalKeyFilter::eventFilter(watched, event);
     }
+};
+
+// The masked time fields take digits the way a user types them:
+// - into a field with no digit yet, from its first position, wherever a
+//   click has left the caret (the mask alone drops them past the end);
+// - with `oneDigitHour`, "5" then ":" moves the 5 into the second hour
+//   position and leaves the optional first one blank, " 5:", where the mask
+//   alone would skip the required second digit and leave "5 :".
+class MaskedTimeKeys : public QObject {
+public:
+    MaskedTimeKeys(QLineEdit *field, bool oneDigitHour) : QObject(field), oneDigitHour_(oneDigitHour) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (event->type() != QEvent::KeyPress || !field)
+            return false;
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        const QString shown = field->displayText();
+        if (typed.size() == 1 && typed.at(0).isDigit()
+            && std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
+            field->setCursorPosition(0);
+        if (!oneDigitHour_ || typed != QLatin1String(":") || field->cursorPosition() != 1
+            || field->hasSelectedText() || shown.size() < 2 || !shown.at(0).isDigit() || shown.at(1) != MaskBlank)
+            return false;
+        // Deleting in a masked field blanks the position; inserting the
+        // digit at the second one moves the caret past the ":".
+        field->setCursorPosition(0);
+        field->del();
+        field->setCursorPosition(1);
+        field->insert(shown.left(1));
+        return true;
+    }
+
+private:
+    bool oneDigitHour_;
 };
 
 enum class Keys { Digits, Decimal };
@@ -74,6 +117,7 @@ QLineEdit *maskedField(QWidget *page, const char *name, const QString &mask)
 {
     auto *field = named<QLineEdit>(page, name);
     field->setInputMask(mask);
+    field->installEventFilter(new MaskedTimeKeys(field, mask == TimeMask));
     return field;
 }
 
@@ -300,7 +344,7 @@ QByteArray TRemote::maskedText(const QLineEdit &field)
 {
     // text() drops the unfilled positions; the probe expects them as blanks.
     QString shown = field.displayText();
-    shown.replace(QLatin1Char('_'), QLatin1Char(' '));
+    shown.replace(MaskBlank, QLatin1Char(' '));
     return text::toCp1252(shown);
 }
 
@@ -320,21 +364,36 @@ void TRemote::FormShow()
 
 void TRemote::Button1Click()
 {
-    probe_.SetCommand(clock_->command());
-    launcher_.launch(probe::ProbeJob::SendCommand);
+    launcher_.launch(probe::ProbeJob::SendCommand, probe::JobCommand::composed(clock_->command()));
+}
+
+void TRemote::refuse(const Refusal &refusal)
+{
+    messages_.show(refusal.message);
+    if (!refusal.focus.isEmpty())
+        if (auto *field = findChild<QWidget *>(refusal.focus))
+            field->setFocus();
+}
+
+bool TRemote::refuseIncomplete(std::initializer_list<QLineEdit *> maskedFields)
+{
+    for (QLineEdit *field : maskedFields) {
+        if (field->isModified() && !field->hasAcceptableInput()) {
+            refuse(incompleteField(field->objectName()));
+            return true;
+        }
+    }
+    return false;
 }
 
 void TRemote::finishSend(const CastSend &send)
 {
-    send.storeInto(probe_);
     if (send.refusal) {
-        messages_.show(send.refusal->message);
-        if (!send.refusal->focus.isEmpty())
-            if (auto *field = findChild<QWidget *>(send.refusal->focus))
-                field->setFocus();
+        send.storeInto(probe_);
+        refuse(*send.refusal);
         return;
     }
-    launcher_.launch(probe::ProbeJob::StartUnattendedCast);
+    launcher_.launch(probe::ProbeJob::StartUnattendedCast, send.jobCommand());
     hide();
 }
 
@@ -347,6 +406,8 @@ void TRemote::SendPressureConfClick()
 
 void TRemote::SendTimeConfClick()
 {
+    if (refuseIncomplete({MaskEditStart, MaskEditInterval}))
+        return;
     finishSend(timedSend({maskedText(*MaskEditStart), maskedText(*MaskEditInterval), bytes(EditSampleNo),
                           bytes(EditMaxSetNo), CheckBox1->isChecked()}));
 }
@@ -358,6 +419,8 @@ void TRemote::SendContinuousClick()
 
 void TRemote::ButtonSendConditionalClick()
 {
+    if (refuseIncomplete({EditMonitoringTimeout}))
+        return;
     finishSend(conditionalSend({RadioButtonPressure->isChecked(), RadioButtonTemperature->isChecked(),
                                 RadioButtonConductivity->isChecked(), maskedText(*EditMonitoringTimeout),
                                 bytes(EditSampleRate), bytes(EditTriggerCondition)}));
@@ -365,6 +428,8 @@ void TRemote::ButtonSendConditionalClick()
 
 void TRemote::ButtonSendBurstClick()
 {
+    if (refuseIncomplete({MaskEditFirstData, MaskEditTimeInterval}))
+        return;
     finishSend(burstSend({maskedText(*MaskEditFirstData), maskedText(*MaskEditTimeInterval), bytes(EditCycle),
                           bytes(EditNumberDataset), bytes(EditSamplingRate)}));
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The unattended-cast window: the probe clock panel and one page per cast
 // mode. Each Send checks its page and composes the command (CastCommands),
-// stores it in the probe record, starts job 40 and hides the window; a
-// refused check shows its message, focuses its field and keeps the window.
+// hands it to job 40 and hides the window; a refused check shows its message,
+// focuses its field and keeps the window.
 #include "acquisition/ClockPanel.h"
 
 #include <QDialog>
+
+#include <initializer_list>
 
 class QCheckBox;
 class QLineEdit;
@@ -24,6 +26,7 @@ class JobLauncher;
 namespace olvex::acquisition {
 
 struct CastSend;
+struct Refusal;
 
 class TRemote : public QDialog {
     Q_OBJECT
@@ -60,9 +63,17 @@ private:
     // The tenths rule, always on MaskEditInterval whichever interval changed.
     void MaskEditIntervalChange();
 
-    // Stores what `send` sets; then either shows its refusal and focuses its
-    // field, or starts job 40 and hides the window.
+    // Either shows the refusal of `send`, focusing its field, after storing
+    // what it sets (a Linear profile refused at its end condition has stored
+    // its LP line and cleared the pending end condition), or starts job 40
+    // with the command of `send` and hides the window; the launcher stores
+    // the command into the probe record if it accepts it.
     void finishSend(const CastSend &send);
+    // Send refuses an edited masked field with a required digit missing
+    // (the masked edit itself does not keep the user in it), before any
+    // other check of its page; a field never edited may stay blank.
+    bool refuseIncomplete(std::initializer_list<QLineEdit *> maskedFields);
+    void refuse(const Refusal &refusal);
 
     QWidget *buildPressurePage();
     QWidget *buildTimedPage();

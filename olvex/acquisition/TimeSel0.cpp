@@ -1,6 +1,5 @@
 #include "acquisition/TimeSel0.h"
 
-#include "probe/CurrentProbe.h"
 #include "probe/JobLauncher.h"
 #include "widgets/NamedControls.h"
 
@@ -29,10 +28,9 @@ void centreOnParent(QWidget &window)
 
 } // namespace
 
-TTimeSelect::TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &probe, MessageSink &,
-                         QWidget *parent)
+TTimeSelect::TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &, MessageSink &, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      launcher_(launcher), probe_(probe)
+      launcher_(launcher)
 {
     using widgets::named;
     setObjectName(QStringLiteral("TimeSelect"));
@@ -81,9 +79,9 @@ void TTimeSelect::FormShow()
 void TTimeSelect::ConfirmButtonClick()
 {
     clock_->UpdateLocalClick();
-    probe_.SetCommand(clock_->command());
+    const probe::CommandComposer line = clock_->command();
     accept();
-    launcher_.launch(probe::ProbeJob::SendCommand);
+    launcher_.launch(probe::ProbeJob::SendCommand, probe::JobCommand::composed(line));
 }
 
 void TTimeSelect::CancelButtonClick()

@@ -21,7 +21,8 @@ namespace olvex::acquisition {
 class TTimeSelect : public QDialog {
     Q_OBJECT
 public:
-    // All references must outlive the dialog.
+    // All references must outlive the dialog. The probe record is written
+    // by the launcher, once it has accepted the job.
     TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &probe, MessageSink &messages,
                 QWidget *parent = nullptr);
 
@@ -33,13 +34,12 @@ protected:
 private:
     // Every showing: today's date and the time now, centred on the main window.
     void FormShow();
-    // "SEND": takes the local time again, whatever the picker showed, stores
-    // the TS line as the probe record's Command, closes and starts job 30.
+    // "SEND": takes the local time again, whatever the picker showed, closes
+    // and starts job 30 with the TS line, composed when the job writes it.
     void ConfirmButtonClick();
     void CancelButtonClick();
 
     probe::JobLauncher &launcher_;
-    probe::CURRENTPROBE &probe_;
     ClockPanel *clock_ = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *ConfirmButton = nullptr;

@@ -14,8 +14,8 @@ enum class CommandStep {
     UpgradeEntry, // "FWUP": up to the password prompt
     Prompt,       // "VT": wait for the command prompt
     Stop,         // "SO": stop a running cast
-    Command,      // the record's Command text
-    PreCommand,   // the record's PreCommand text
+    Command,      // the job's Command text, composed as it is written
+    PreCommand,   // the job's PreCommand text
     Firmware,     // "FR": firmware version
     Type,         // "PI": probe type
     Revision,     // "PI": hardware revision
@@ -26,8 +26,7 @@ enum class CommandStep {
 // What goes on the line before the step's own bytes, on every attempt.
 enum class StepPreamble {
     None,
-    LoneLineFeed,           // "\n" at once, then a short pause
-    ClearPreCommandPending, // the record's flag is cleared before sending
+    LoneLineFeed, // "\n" at once, then a short pause
 };
 
 // Where the step's bytes come from.
@@ -71,7 +70,7 @@ inline constexpr std::array<StepDefinition, 12> CommandSteps {{
      true,
      ReplyCleaning::None},
     {CommandStep::PreCommand,
-     StepPreamble::ClearPreCommandPending,
+     StepPreamble::None,
      StepBytes::PreCommandText,
      {},
      "ER",

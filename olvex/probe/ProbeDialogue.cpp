@@ -1,6 +1,5 @@
 #include "probe/ProbeDialogue.h"
 
-#include "probe/CurrentProbe.h"
 #include "probe/JobHost.h"
 #include "probe/ReplyState.h"
 
@@ -22,15 +21,22 @@ MessageAnswer ProbeDialogue::StopAwareMessages::show(const Message &message)
     return target_.show(message);
 }
 
-ProbeDialogue::ProbeDialogue(JobHost &host, ReplyState &replies, CURRENTPROBE &probe, StopRequest &stop)
-    : host_(host), replies_(replies), probe_(probe), stop_(stop), messages_(host.messages(), stop)
+ProbeDialogue::ProbeDialogue(JobHost &host, ReplyState &replies, const JobCommand &command, StopRequest &stop)
+    : host_(host), replies_(replies), command_(command), stop_(stop), messages_(host.messages(), stop)
 { }
 
 ProbeDialogue::Reply ProbeDialogue::SendAndWait(const QByteArray &bytes, const QByteArray &start,
                                                 const QByteArray &end, bool include)
 {
+    return exchange([&bytes] { return bytes; }, start, end, include);
+}
+
+ProbeDialogue::Reply ProbeDialogue::exchange(const CommandComposer &compose, const QByteArray &start,
+                                             const QByteArray &end, bool include)
+{
     host_.armReplyMatcher(start, end, include);
     pause(timing::BeforeCommand);
+    const QByteArray bytes = compose();
     for (char byte : bytes) {
         pause(timing::BetweenBytes);
         write(QByteArray(1, byte));
@@ -67,25 +73,23 @@ ProbeDialogue::Reply ProbeDialogue::attempt(const StepDefinition &definition)
         write("\n");
         pause(timing::ServiceLinePause);
         break;
-    case StepPreamble::ClearPreCommandPending:
-        probe_.SetPreCommandPending(0);
-        break;
     }
-    return SendAndWait(bytesOf(definition), toBytes(definition.start), toBytes(definition.end),
-                       definition.include);
+    return exchange(bytesOf(definition), toBytes(definition.start), toBytes(definition.end), definition.include);
 }
 
-QByteArray ProbeDialogue::bytesOf(const StepDefinition &definition) const
+CommandComposer ProbeDialogue::bytesOf(const StepDefinition &definition) const
 {
     switch (definition.source) {
     case StepBytes::Fixed:
-        return toBytes(definition.bytes);
+        return [fixed = toBytes(definition.bytes)] { return fixed; };
     case StepBytes::CommandText:
-        return probe_.Command();
+        if (command_.command)
+            return command_.command;
+        break;
     case StepBytes::PreCommandText:
-        return probe_.PreCommand();
+        return [this] { return command_.preCommand.value_or(QByteArray()); };
     }
-    return {};
+    return [] { return QByteArray(); };
 }
 
 void ProbeDialogue::write(const QByteArray &data)

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/Timings.h"
 #include "probe/CommandSteps.h"
+#include "probe/JobCommand.h"
 #include "probe/JobInterruption.h"
 
 #include <QByteArray>
@@ -18,7 +19,6 @@
 
 namespace olvex::probe {
 
-class CURRENTPROBE;
 class JobHost;
 class ReplyState;
 
@@ -38,9 +38,10 @@ class ProbeDialogue {
 public:
     enum class Reply { Arrived, TimedOut };
 
-    // All references must outlive the dialogue. `probe` supplies the Command
-    // and PreCommand texts.
-    ProbeDialogue(JobHost &host, ReplyState &replies, CURRENTPROBE &probe, StopRequest &stop);
+    // All references must outlive the dialogue. `command` supplies the
+    // Command and PreCommand texts (the job's own copy; empty for the jobs
+    // that send neither).
+    ProbeDialogue(JobHost &host, ReplyState &replies, const JobCommand &command, StopRequest &stop);
 
     // Arms the matcher (which forgets the previous reply), waits 250 ms,
     // writes the bytes one at a time each after 5 ms, runs the 4000 ms reply
@@ -74,14 +75,18 @@ private:
         const StopRequest &stop_;
     };
 
+    // SendAndWait() with bytes composed after the quiet time, just before
+    // the first of them is written.
+    Reply exchange(const CommandComposer &compose, const QByteArray &start, const QByteArray &end,
+                   bool include);
     Reply attempt(const StepDefinition &definition);
-    QByteArray bytesOf(const StepDefinition &definition) const;
+    CommandComposer bytesOf(const StepDefinition &definition) const;
     void write(const QByteArray &bytes);
     Reply settle(Reply reply);
 
     JobHost &host_;
     ReplyState &replies_;
-    CURRENTPROBE &probe_;
+    const JobCommand &command_;
     StopRequest &stop_;
     StopAwareMessages messages_;
 };

@@ -26,7 +26,7 @@ void ProbeJobLauncher::stopRunningJob()
         runningJob_->stopAndWait();
 }
 
-void ProbeJobLauncher::launch(ProbeJob job)
+void ProbeJobLauncher::launch(ProbeJob job, JobCommand command)
 {
     if (const std::optional<QString> refusal = jobRefusal(job, link_.port().isOpen())) {
         messages::error(messages_, *refusal);
@@ -38,7 +38,9 @@ void ProbeJobLauncher::launch(ProbeJob job)
         messages::error(messages_, comms::LinkOwner::busyText());
         return;
     }
-    auto *thread = new TDetectProbe(job, probe_, link_, link_.replyState(), link_.dataLocations());
+    const bool sendsCommand = job == ProbeJob::SendCommand || job == ProbeJob::StartUnattendedCast;
+    auto *thread = new TDetectProbe(job, sendsCommand ? command.handOver(probe_) : JobCommand {}, probe_, link_,
+                                    link_.replyState(), link_.dataLocations());
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, &linkOwner_,
                      [owner = &linkOwner_] { owner->giveBack(comms::Conversation::ProbeJob); });

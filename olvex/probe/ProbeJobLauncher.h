@@ -26,9 +26,10 @@ public:
 
     // Refuses with "Please open port first" ("Not connected!" for stopping a
     // cast) while the port is closed, and with the busy text while another
-    // conversation (a job among them) holds the link. A job holds the link
-    // until its thread has finished.
-    void launch(ProbeJob job) override;
+    // conversation (a job among them) holds the link, leaving the record as
+    // it is. A job holds the link until its thread has finished.
+    void launch(ProbeJob job, JobCommand command) override;
+    using JobLauncher::launch;
     bool isJobRunning() const { return !runningJob_.isNull(); }
     // Makes a running job end at its next wait and waits for it, serving the
     // window calls it has made meanwhile. For a program that is shutting down.

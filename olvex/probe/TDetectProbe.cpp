@@ -28,11 +28,19 @@ bool reportFailure(ProbeDialogue &dialogue)
 
 } // namespace
 
-TDetectProbe::TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                           files::DataLocations dataLocations, QObject *parent)
-    : QThread(parent), probeJob_(probeJob), probe_(probe), host_(host), replies_(replies),
-      dataLocations_(std::move(dataLocations))
-{ }
+TDetectProbe::TDetectProbe(ProbeJob probeJob, JobCommand command, CURRENTPROBE &probe, JobHost &host,
+                           ReplyState &replies, files::DataLocations dataLocations, QObject *parent)
+    : QThread(parent), probeJob_(probeJob), command_(std::move(command)), probe_(probe), host_(host),
+      replies_(replies), dataLocations_(std::move(dataLocations))
+{
+    // The pending pre-command is consumed as soon as the job tries it, as the
+    // record has always said; the record itself is written on the window
+    // thread, where every other writer of it runs.
+    connect(this, &QThread::finished, this, [this] {
+        if (preCommandSent_.load())
+            probe_.SetPreCommandPending(0);
+    });
+}
 
 void TDetectProbe::requestStop()
 {
@@ -112,7 +120,7 @@ void TDetectProbe::Execute()
     if (job == std::end(jobs))
         return;
 
-    ProbeDialogue dialogue(host_, replies_, probe_, stop_);
+    ProbeDialogue dialogue(host_, replies_, command_, stop_);
     JobFrame frame(host_, probe_, job->frame);
     try {
         if (job->precondition && !(this->*job->precondition)(dialogue))
@@ -190,8 +198,12 @@ bool TDetectProbe::sendCommand(ProbeDialogue &dialogue)
 
 bool TDetectProbe::startUnattendedCast(ProbeDialogue &dialogue)
 {
+    const auto preCommand = [this, &dialogue] {
+        preCommandSent_.store(true);
+        return dialogue.run(CommandStep::PreCommand, retries::UpToTwice).has_value();
+    };
     const bool started = dialogue.run(CommandStep::Status, retries::UpToTwice)
-        && (probe_.PreCommandPending() != 1 || dialogue.run(CommandStep::PreCommand, retries::UpToTwice))
+        && (!command_.preCommandPending.value_or(false) || preCommand())
         && dialogue.run(CommandStep::Command, retries::UpToTwice);
     if (!started)
         return reportFailure(dialogue);

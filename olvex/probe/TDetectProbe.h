@@ -9,11 +9,14 @@
 // the thread with start(); to have it free itself at its end, as the
 // program's launchers do, connect finished() to deleteLater().
 #include "common/DataLocations.h"
+#include "probe/JobCommand.h"
 #include "probe/JobInterruption.h"
 #include "probe/ProbeJob.h"
 
 #include <QString>
 #include <QThread>
+
+#include <atomic>
 
 namespace olvex::probe {
 
@@ -26,9 +29,12 @@ class TDetectProbe : public QThread {
     Q_OBJECT
 public:
     // All references must outlive the thread. "CodeReference.txt" is looked
-    // for in `dataLocations`.
-    TDetectProbe(ProbeJob probeJob, CURRENTPROBE &probe, JobHost &host, ReplyState &replies,
-                 files::DataLocations dataLocations, QObject *parent = nullptr);
+    // for in `dataLocations`. Jobs 30 and 40 send `command`, the job's own
+    // copy (JobCommand::handOver()); they never read the record's texts.
+    // Create it on the window thread: when a job has sent its pre-command,
+    // the record's PreCommandPending is cleared there once the job has ended.
+    TDetectProbe(ProbeJob probeJob, JobCommand command, CURRENTPROBE &probe, JobHost &host,
+                 ReplyState &replies, files::DataLocations dataLocations, QObject *parent = nullptr);
 
     // Any thread: makes the running job end at its next wait, without any
     // further message or window change. The reply timer and matcher may be
@@ -54,6 +60,9 @@ private:
     bool stopCast(ProbeDialogue &dialogue);
 
     const ProbeJob probeJob_;
+    const JobCommand command_;
+    // Set on the job's thread when the pre-command step begins.
+    std::atomic<bool> preCommandSent_ {false};
     CURRENTPROBE &probe_;
     JobHost &host_;
     ReplyState &replies_;

@@ -1,5 +1,6 @@
 #include "widgets/KeyFilters.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 namespace olvex::widgets {
@@ -25,6 +26,20 @@ bool CharacterFilter::eventFilter(QObject *watched, QEvent *event)
         if (typed.isPrint() && !accepts(typed))
             return true;
     return false;
+}
+
+bool DecimalKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (comma_ == Comma::TypedAsPoint && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text() == QLatin1String(",") && !(key->modifiers() & Qt::ControlModifier)) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                            key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(watched, &point);
+            return true;
+        }
+    }
+    return CharacterFilter::eventFilter(watched, event);
 }
 
 } // namespace olvex::widgets

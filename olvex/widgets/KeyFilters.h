@@ -35,7 +35,23 @@ public:
 class DecimalKeyFilter : public CharacterFilter {
     Q_OBJECT
 public:
-    explicit DecimalKeyFilter(QObject *parent) : CharacterFilter(QStringLiteral("0123456789."), parent) { }
+    enum class Comma {
+        Refused,
+        // For a field read with "." whatever the user's locale: the key
+        // that types "," (the keypad's decimal key on a decimal-comma
+        // keyboard among them) types "." instead, through this same filter.
+        TypedAsPoint,
+    };
+
+    explicit DecimalKeyFilter(QObject *parent, Comma comma = Comma::Refused)
+        : CharacterFilter(QStringLiteral("0123456789."), parent), comma_(comma)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Comma comma_;
 };
 
 } // namespace olvex::widgets

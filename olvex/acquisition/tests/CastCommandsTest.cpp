@@ -333,22 +333,35 @@ TEST(TimeOfDay, ReadsTheFieldsOfATimeMask)
     EXPECT_EQ(parseTimeOfDay(" 5:00:00"), 5 * 3600 * 1000);
     EXPECT_EQ(parseTimeOfDay("00:00:00.5"), 500);
     EXPECT_EQ(parseTimeOfDay("23:59"), (23 * 60 + 59) * 60 * 1000);
-    for (const char *bad :
-         {"", "  :  :  ", "12:3 :  ", "24:00:00", "12:60:00", "12:00:60", "12:00:00x", "12"})
+    // A blank is allowed around the time only: one in a required position
+    // (a one-digit hour typed into the second position, say) is refused.
+    for (const char *bad : {"", "  :  :  ", "12:3 :  ", "5 :00:00", "12: 3:00", "12:00: 5", "24:00:00",
+                            "12:60:00", "12:00:60", "12:00:00x", "12"})
         EXPECT_FALSE(parseTimeOfDay(bad).has_value()) << bad;
 }
 
-// Under a decimal-comma locale the decimal fields follow the locale, as the
-// toolkit's conversion does: "1.0" no longer converts.
-TEST(DecimalComma, DecimalFieldsFollowTheLocale)
+// The probe reads "." whatever the user's locale: so are the decimal fields,
+// and a "," (pasted: the key types ".") is refused on every desktop.
+TEST(DecimalComma, DecimalFieldsAreReadWithAPointWhateverTheLocale)
 {
+    const auto check = [] {
+        EXPECT_EQ(linearProfileSend({}).command, QByteArray("LP 1.0 1\n"));
+        LinearProfileFields f;
+        f.pressureStep = "1,5";
+        EXPECT_EQ(linearProfileSend(f).refusal->message.text, "'1,5' is not a valid floating point value");
+        f = {};
+        f.endCondition = f.dbar = f.ms = true;
+        f.triggerPressure = " .5";
+        f.triggerConductivity = "2.";
+        EXPECT_EQ(linearProfileSend(f).preCommand, QByteArray("UE 2  .5 2.\n"));
+        f.triggerPressure = "0.0e3";
+        EXPECT_EQ(linearProfileSend(f).refusal->message.text, "Trigger pressure must be greater than 0");
+    };
+    check();
     testsupport::DecimalCommaLocale comma;
     if (!comma.active())
         GTEST_SKIP() << "no decimal-comma locale on this machine";
-    EXPECT_EQ(linearProfileSend({}).refusal->message.text, "'1.0' is not a valid floating point value");
-    LinearProfileFields f;
-    f.pressureStep = "1,5";
-    EXPECT_EQ(linearProfileSend(f).command, QByteArray("LP 1,5 1\n"));
+    check();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "comms/LinkOwner.h"
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
+#include "testsupport/DecimalCommaLocale.h"
 #include "testsupport/JobTestTexts.h"
 #include "testsupport/ModalAnswer.h"
 #include "testsupport/RecordingJobHost.h"
@@ -146,14 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     test.get<QCheckBox>("CheckBoxMs")->click();
                                 },
                                 "SendPressureConf", "UE 2 0.1 0.01\nLP 1.0 1\n"},
-                      ModeCase {"TimedWithOneDigitHour", 1,
+                      ModeCase {"Timed", 1,
                                 [](ThroughProbe &test) {
-                                    test.get("MaskEditStart")->setFocus();
-                                    test.get("MaskEditStart")->setCursorPosition(1);
-                                    QTest::keyClicks(test.get("MaskEditStart"), "50000");
+                                    test.type("MaskEditStart", "063000");
                                     test.type("MaskEditInterval", "0010000");
                                 },
-                                "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+                                "SendTimeConf", "TA 06:30:00 00:10:00.0 1 2000 0\n"},
                       ModeCase {"Continuous", 2, [](ThroughProbe &) {}, "SendContinuous", "CO 125\n"},
                       ModeCase {"Conditional", 3,
                                 [](ThroughProbe &test) {
@@ -232,15 +231,171 @@ TEST_F(ThroughProbe, ClockLinesReachTheProbeExactly)
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(ThroughProbe, ClosedPortRefusesAndTheWindowClosesAllTheSame)
+TEST_F(ThroughProbe, ClosedPortRefusesLeavesTheRecordAndTheWindowClosesAllTheSame)
 {
     port.close();
     openOn(2);
     get<QPushButton>("SendContinuous")->click();
     EXPECT_EQ(messages.texts(), std::vector<QString> {"Please open port first"});
-    EXPECT_EQ(probe.Command(), "CO 125\n");
+    EXPECT_TRUE(probe.Command().isEmpty());
     EXPECT_FALSE(remote.isVisible());
 }
+
+// "send time to probe", then a Send pressed while that job still runs: the
+// Send is refused and changes nothing, the probe gets the clock line the job
+// was started with, and no later cast carries the refused end condition.
+TEST_F(ThroughProbe, SendRefusedDuringTheClockJobChangesNothingNowOrLater)
+{
+    openOn(0);
+    get<QCheckBox>("CheckBoxEndCondition")->click();
+    get<QCheckBox>("CheckBoxDbar")->click();
+    get<QPushButton>("Button1")->click();
+    ASSERT_TRUE(launcher.isJobRunning());
+    EXPECT_EQ(probe.Command(), "TS 05-03-2003 14:07:09\n") << "stored once the launcher accepted it";
+    get<QPushButton>("SendPressureConf")->click();
+
+    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()});
+    EXPECT_EQ(probe.Command(), "TS 05-03-2003 14:07:09\n");
+    EXPECT_TRUE(probe.PreCommand().isEmpty());
+    EXPECT_EQ(probe.PreCommandPending(), 0);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !launcher.isJobRunning(); }, PatienceMs));
+    EXPECT_EQ(received(), "\x14TS 05-03-2003 14:07:09\nVT\n");
+    EXPECT_EQ(messages.texts().size(), 1u) << "the clock job itself succeeded";
+
+    simulator.clearLog();
+    openOn(2);
+    send("SendContinuous");
+    EXPECT_EQ(received(), "\x14" "CO 125\n");
+}
+
+// Time fields as a user types them: focus by Tab, then keys (no caret
+// placed). A one-digit hour goes out as " h:mm:ss", its first digit blank; an edited
+// field left incomplete is refused before anything is sent.
+struct Typing {
+    const char *field;
+    const char *keys;
+    bool thenCleared = false; // Ctrl+A, Backspace
+    bool clicked = false;     // focused by a click in its middle rather than by Tab
+};
+
+struct TypedCase {
+    const char *name;
+    int page;
+    std::vector<Typing> typing;
+    const char *send;
+    std::string bytes;  // after the status byte; empty: refused
+    const char *focus = ""; // the refused field
+};
+
+class TypedTimes : public ThroughProbe, public ::testing::WithParamInterface<TypedCase> { };
+
+TEST_P(TypedTimes, ReachTheProbeExactlyOrAreRefused)
+{
+    openOn(GetParam().page);
+    get<QRadioButton>("RadioButtonPressure")->click();
+    for (const Typing &typing : GetParam().typing) {
+        QLineEdit *field = get(typing.field);
+        if (typing.clicked)
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        else
+            field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, typing.keys);
+        if (typing.thenCleared) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+        }
+    }
+    send(GetParam().send);
+
+    if (GetParam().bytes.empty()) {
+        const std::vector<Message> shown = messages.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Invalid input value");
+        EXPECT_EQ(shown[0].title, ApplicationTitle);
+        EXPECT_EQ(shown[0].icon, MessageIcon::Stop);
+        ASSERT_NE(remote.focusWidget(), nullptr);
+        EXPECT_EQ(remote.focusWidget()->objectName(), GetParam().focus);
+        EXPECT_TRUE(remote.isVisible());
+        EXPECT_EQ(received(), "");
+    } else {
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_EQ(received(), "\x14" + GetParam().bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TypedTimes,
+    ::testing::Values(
+        TypedCase {"StartOneDigitHour", 1, {{"MaskEditStart", "5:00:00"}, {"MaskEditInterval", "00:10:00.0"}},
+                   "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+        TypedCase {"StartBlankThenOneDigitHour", 1,
+                   {{"MaskEditStart", " 5:00:00"}, {"MaskEditInterval", "00:10:00.0"}}, "SendTimeConf",
+                   "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+        TypedCase {"StartClickedIntoThenTyped", 1,
+                   {{"MaskEditStart", "5:00:00", false, true}, {"MaskEditInterval", "00:10:00.0", false, true}},
+                   "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 0\n"},
+        TypedCase {"StartTwoDigitHour", 1, {{"MaskEditStart", "05:00:00"}, {"MaskEditInterval", "00:10:00.0"}},
+                   "SendTimeConf", "TA 05:00:00 00:10:00.0 1 2000 0\n"},
+        TypedCase {"StartHalfFilled", 1, {{"MaskEditStart", "12:3"}, {"MaskEditInterval", "00:10:00.0"}},
+                   "SendTimeConf", "", "MaskEditStart"},
+        TypedCase {"StartCleared", 1, {{"MaskEditStart", "06:30:00", true}}, "SendTimeConf", "",
+                   "MaskEditStart"},
+        TypedCase {"IntervalCleared", 1,
+                   {{"MaskEditStart", "06:30:00"}, {"MaskEditInterval", "00:10:00.0", true}}, "SendTimeConf",
+                   "", "MaskEditInterval"},
+        TypedCase {"MonitoringOneDigitHour", 3, {{"EditMonitoringTimeout", "5:00:00"}},
+                   "ButtonSendConditional", "CN  5:00:00 0 100.2 125\n"},
+        TypedCase {"MonitoringHalfFilled", 3, {{"EditMonitoringTimeout", "0:0"}}, "ButtonSendConditional", "",
+                   "EditMonitoringTimeout"},
+        TypedCase {"BurstOneDigitHours", 4,
+                   {{"MaskEditFirstData", "5:00:00"}, {"MaskEditTimeInterval", "1:00:00"}}, "ButtonSendBurst",
+                   "BU  5:00:00  1:00:00 10 1 125\n"},
+        TypedCase {"BurstIntervalCleared", 4,
+                   {{"MaskEditFirstData", "12:00:00"}, {"MaskEditTimeInterval", "01:00:00", true}},
+                   "ButtonSendBurst", "", "MaskEditTimeInterval"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// The Linear profile on a decimal-comma desktop: the fields are read with
+// "." as the probe reads them, a typed "," is typed as ".", and the probe
+// gets the very bytes a C-locale user's window sends.
+struct DecimalCase {
+    const char *name;
+    const char *keys; // typed into "Pressure step"; none: its initial "1.0"
+    std::string bytes;
+};
+
+class LinearProfileDecimals : public ThroughProbe, public ::testing::WithParamInterface<DecimalCase> { };
+
+TEST_P(LinearProfileDecimals, SameBytesUnderEveryLocale)
+{
+    const auto sendProfile = [this] {
+        // A window made under the locale, as the program makes it.
+        TRemote window {launcher, probe, messages};
+        window.show();
+        auto *step = window.findChild<QLineEdit *>("EditPStep");
+        if (GetParam().keys) {
+            step->setFocus(Qt::TabFocusReason);
+            step->selectAll();
+            QTest::keyClicks(step, GetParam().keys);
+        }
+        simulator.clearLog();
+        window.findChild<QPushButton *>("SendPressureConf")->click();
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !launcher.isJobRunning(); }, PatienceMs));
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts().front().toStdString();
+        return received();
+    };
+    EXPECT_EQ(sendProfile(), "\x14" + GetParam().bytes) << "C locale";
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale on this machine";
+    EXPECT_EQ(sendProfile(), "\x14" + GetParam().bytes) << "decimal comma";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LinearProfileDecimals,
+                         ::testing::Values(DecimalCase {"Initial", nullptr, "LP 1.0 1\n"},
+                                           DecimalCase {"TypedComma", "1,5", "LP 1.5 1\n"},
+                                           DecimalCase {"TypedPoint", "1.5", "LP 1.5 1\n"}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace olvex::acquisition

@@ -31,18 +31,27 @@ namespace {
 
 using probe::ProbeJob;
 
-// Records the jobs it is asked for and whether the window was still visible
-// at that moment; `refuse` answers as a closed port does.
+// Records the jobs it is asked for, with what each is handed, and whether the
+// window was still visible at that moment; `refuse` answers as a closed port
+// does. It stores nothing into the record: what a window leaves there itself
+// is what it must not write before a launch is accepted.
 struct FakeLauncher : probe::JobLauncher {
-    void launch(ProbeJob job) override
+    void launch(ProbeJob job, probe::JobCommand command) override
     {
         jobs.push_back(job);
+        commands.push_back(std::move(command));
         if (window)
             visibleAtLaunch.push_back(window->isVisible());
         if (refuseWith)
             messages::error(*refuseWith, QStringLiteral("Please open port first"));
     }
+    // The last job's Command as the job would write it now.
+    QByteArray command() const
+    {
+        return commands.empty() || !commands.back().command ? QByteArray() : commands.back().command();
+    }
     std::vector<ProbeJob> jobs;
+    std::vector<probe::JobCommand> commands;
     std::vector<bool> visibleAtLaunch;
     QWidget *window = nullptr;
     MessageSink *refuseWith = nullptr;
@@ -114,18 +123,18 @@ TEST_F(ClockDialog, SendTakesTheChosenDateWithTheLocalTimeOfSendingThenClosesAnd
     now = now.addSecs(-3600 * 20 + 2); // 03:30:17
     click("ConfirmButton");
 
-    EXPECT_EQ(probe.Command(), "TS 31-12-2024 03:30:17\n");
+    EXPECT_EQ(launcher.command(), "TS 31-12-2024 03:30:17\n");
     EXPECT_EQ(launcher.jobs, std::vector<ProbeJob> {ProbeJob::SendCommand});
     EXPECT_EQ(launcher.visibleAtLaunch, std::vector<bool> {false});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(probe.Command().isEmpty()) << "the launcher stores it once it accepts";
 }
 
-TEST_F(ClockDialog, ClosedPortIsRefusedByTheLauncherAfterTheCommandIsStored)
+TEST_F(ClockDialog, ClosedPortIsRefusedByTheLauncherAndTheDialogClosesAllTheSame)
 {
     launcher.refuseWith = &messages;
     dialog.show();
     click("ConfirmButton");
-    EXPECT_EQ(probe.Command(), "TS 05-03-2003 23:30:15\n");
     EXPECT_EQ(messages.texts(), std::vector<QString> {"Please open port first"});
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -424,7 +433,8 @@ TEST_P(RemoteSend, StoresTheCommandLaunchesJob40AndCloses)
     click(GetParam().send);
 
     EXPECT_TRUE(messages.texts().empty()) << messages.texts().front().toStdString();
-    EXPECT_EQ(probe.Command(), GetParam().command);
+    EXPECT_EQ(launcher.command(), GetParam().command);
+    EXPECT_TRUE(probe.Command().isEmpty()) << "the launcher stores it once it accepts";
     EXPECT_EQ(launcher.jobs, std::vector<ProbeJob> {ProbeJob::StartUnattendedCast});
     EXPECT_EQ(launcher.visibleAtLaunch, std::vector<bool> {true});
     EXPECT_FALSE(remote.isVisible());
@@ -433,15 +443,13 @@ TEST_P(RemoteSend, StoresTheCommandLaunchesJob40AndCloses)
 INSTANTIATE_TEST_SUITE_P(
     Pages, RemoteSend,
     ::testing::Values(SendCase {"LinearProfile", 0, [](RemoteWindow &) {}, "SendPressureConf", "LP 1.0 1\n"},
-                      SendCase {"TimedWithOneDigitHour", 1,
+                      SendCase {"TimedWithSwitchOff", 1,
                                 [](RemoteWindow &w) {
-                                    w.get("MaskEditStart")->setFocus();
-                                    w.get("MaskEditStart")->setCursorPosition(1);
-                                    QTest::keyClicks(w.get("MaskEditStart"), "50000");
+                                    w.type("MaskEditStart", "063000");
                                     w.type("MaskEditInterval", "0010000");
                                     w.click("CheckBox1");
                                 },
-                                "SendTimeConf", "TA  5:00:00 00:10:00.0 1 2000 1\n"},
+                                "SendTimeConf", "TA 06:30:00 00:10:00.0 1 2000 1\n"},
                       SendCase {"Continuous", 2, setText("EditTimeout", "10000"), "SendContinuous",
                                 "CO 10000\n"},
                       SendCase {"Conditional", 3,
@@ -459,15 +467,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "ButtonSendBurst", "BU 12:00:00 01:00:00 10 1024 125\n"}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
-TEST_F(RemoteWindow, EndConditionStoresThePreCommandAsPending)
+TEST_F(RemoteWindow, EndConditionHandsThePreCommandOverAsPendingAndOtherPagesLeaveIt)
 {
+    probe.SetProbeType(420);
     remote.show();
     click("CheckBoxEndCondition");
     click("CheckBoxDbar");
     click("SendPressureConf");
-    EXPECT_EQ(probe.Command(), "LP 1.0 1\n");
-    EXPECT_EQ(probe.PreCommand(), "UE 0 0.1 0.01\n");
-    EXPECT_EQ(probe.PreCommandPending(), 1);
+    EXPECT_EQ(launcher.command(), "LP 1.0 1\n");
+    EXPECT_EQ(launcher.commands.back().preCommand, QByteArray("UE 0 0.1 0.01\n"));
+    EXPECT_EQ(launcher.commands.back().preCommandPending, true);
+
+    click("CheckBoxEndCondition");
+    click("SendPressureConf");
+    EXPECT_EQ(launcher.commands.back().preCommand, std::nullopt);
+    EXPECT_EQ(launcher.commands.back().preCommandPending, false);
+
+    showOn(2);
+    click("SendContinuous");
+    EXPECT_EQ(launcher.commands.back().preCommand, std::nullopt) << "left to the record";
+    EXPECT_EQ(launcher.commands.back().preCommandPending, std::nullopt);
+    EXPECT_TRUE(probe.PreCommand().isEmpty());
 }
 
 TEST_F(RemoteWindow, ClosesAlsoWhenTheLauncherRefusesAndKeepsItsFields)
@@ -501,9 +521,58 @@ TEST_F(RemoteWindow, ClockButtonSendsWhatThePickersShowAndStaysOpen)
     EXPECT_EQ(get<QDateEdit>("DatePicker1")->date(), QDate(2003, 3, 5));
     click("UpdateGMT");
     click("Button1");
-    EXPECT_EQ(probe.Command(), "TS 05-03-2003 22:30:15\n");
+    EXPECT_EQ(launcher.command(), "TS 05-03-2003 22:30:15\n");
     EXPECT_EQ(launcher.jobs, std::vector<ProbeJob> {ProbeJob::SendCommand});
     EXPECT_TRUE(remote.isVisible());
+}
+
+// The clock line is composed when the job writes it, from the clock the time
+// picker was last set from; a time the user typed goes as it is.
+TEST(ClockLine, FollowsTheClockUntilTheJobWritesIt)
+{
+    QDateTime now = LocalNow;
+    FakeLauncher launcher;
+    probe::CURRENTPROBE probe;
+    testsupport::ScriptedMessages messages;
+    TRemote remote {launcher, probe, messages};
+    remote.clock().setClock([&now] { return now; });
+    remote.show();
+    remote.activateWindow(); // a time edit takes typed keys in an active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&remote));
+    auto *time = remote.findChild<QTimeEdit *>("TimePicker1");
+    auto *send = remote.findChild<QPushButton *>("Button1");
+    const auto click = [&remote](const char *name) { remote.findChild<QPushButton *>(name)->click(); };
+
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        QByteArray later; // 2.6 s after the click: rounded to the nearest second
+    } cases[] = {
+        {"AtShowing", [] {}, "TS 05-03-2003 23:30:18\n"},
+        {"GmtTime", [&] { click("UpdateGMT"); }, "TS 05-03-2003 22:30:18\n"},
+        {"LocalTime", [&] { click("UpdateLocal"); }, "TS 05-03-2003 23:30:18\n"},
+        {"TypedTime",
+         [&] {
+             time->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(time, "120000");
+         },
+         "TS 05-03-2003 12:00:00\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        now = LocalNow;
+        c.set();
+        send->click();
+        now = LocalNow.addMSecs(2600);
+        EXPECT_EQ(launcher.command(), c.later);
+    }
+
+    // The local date moves on with the clock past midnight.
+    now = LocalNow;
+    click("UpdateLocal");
+    send->click();
+    now = LocalNow.addSecs(3600);
+    EXPECT_EQ(launcher.command(), "TS 06-03-2003 00:30:15\n");
 }
 
 TEST(StandByInstructions, ElevenLinesAndAnOkButton)

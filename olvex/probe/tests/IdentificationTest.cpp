@@ -489,7 +489,7 @@ TEST_F(Identification, StopRequestEndsAWaitingJobWithoutAWord)
 {
     timing::setTestScale(1.0);
     simulator.setSilent(true);
-    TDetectProbe job(ProbeJob::Identify, probe, host, host.replyState(),
+    TDetectProbe job(ProbeJob::Identify, {}, probe, host, host.replyState(),
                      files::DataLocations::inOneDirectory(logDirectory.path()));
     job.start();
     QElapsedTimer waited;

@@ -46,9 +46,9 @@ void ProbeJobTest::TearDown()
     timing::setTestScale(1.0);
 }
 
-bool ProbeJobTest::runJob(ProbeJob probeJob)
+bool ProbeJobTest::runJob(ProbeJob probeJob, const JobCommand &command)
 {
-    TDetectProbe job(probeJob, probe, host, host.replyState(),
+    TDetectProbe job(probeJob, command.handOver(probe), probe, host, host.replyState(),
                      files::DataLocations::inOneDirectory(logDirectory.path()));
     if (runToEnd(job, Patience))
         return true;

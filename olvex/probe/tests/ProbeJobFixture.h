@@ -5,6 +5,7 @@
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "probe/CurrentProbe.h"
+#include "probe/JobCommand.h"
 #include "probe/ProbeJob.h"
 #include "testsupport/JobTestTexts.h"
 #include "testsupport/RecordingJobHost.h"
@@ -37,8 +38,9 @@ protected:
     void TearDown() override;
 
     // Runs job `probeJob` on its own thread to its end while this thread
-    // serves the window side. False when it did not end in time.
-    bool runJob(ProbeJob probeJob);
+    // serves the window side, handing it `command` as the launcher does.
+    // False when it did not end in time.
+    bool runJob(ProbeJob probeJob, const JobCommand &command = {});
     // Runs `work` on a thread of its own in the same way.
     bool runOnWorker(std::function<void()> work);
 

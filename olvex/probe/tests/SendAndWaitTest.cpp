@@ -37,6 +37,7 @@ public:
 class SendAndWait : public ProbeJobTest {
 protected:
     StopRequest stop;
+    const JobCommand noCommand;
 };
 
 } // namespace
@@ -47,7 +48,7 @@ TEST_F(SendAndWait, ReplyInTheSamePollAsTheTimeOutCountsAsArrived)
         SCOPED_TRACE(replied ? "reply with the time-out" : "time-out alone");
         InstantOutcomeHost instant(port, probe, messages, logDirectory.path());
         instant.replyAlongWithTimeOut = replied;
-        ProbeDialogue dialogue(instant, instant.replyState(), probe, stop);
+        ProbeDialogue dialogue(instant, instant.replyState(), noCommand, stop);
         std::optional<ProbeDialogue::Reply> reply;
         ASSERT_TRUE(runOnWorker([&] { reply = dialogue.SendAndWait({}, "ER", "000", true); }));
 
@@ -63,7 +64,7 @@ TEST_F(SendAndWait, ServiceStepsReachThePasswordPrompt)
     });
     simulator.setBareWordHandler(
         "FWUP", [](const probesim::Command &) { return std::optional<std::string>("\r\nPassWord <<"); });
-    ProbeDialogue dialogue(host, host.replyState(), probe, stop);
+    ProbeDialogue dialogue(host, host.replyState(), noCommand, stop);
     std::optional<QByteArray> service, entry;
     ASSERT_TRUE(runOnWorker([&] {
         service = dialogue.run(CommandStep::Service);

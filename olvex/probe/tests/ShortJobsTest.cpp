@@ -2,8 +2,10 @@
 #include "ProbeJobFixture.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace olvex::probe::tests {
 
@@ -50,6 +52,27 @@ TEST_F(ShortJob, SendCommandAsksStatusSendsTheCommandAndWaitsForThePrompt)
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(host.actions(), joined(startActions(true), endActions(true)));
     EXPECT_FALSE(host.replyChannel().isTimerRunning());
+}
+
+// The job sends its own copy of the command, composed as it is written: a
+// window writing the record meanwhile (a refused Send did so once) changes
+// nothing on the wire.
+TEST_F(ShortJob, SendsItsOwnCommandComposedWhenWritten)
+{
+    std::atomic<std::int64_t> composedAt {0};
+    const JobCommand command = JobCommand::composed([&composedAt] {
+        composedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        return QByteArray("TS 05-03-2003 14:07:09\n");
+    });
+    QTimer::singleShot(0, [this] { probe.SetCommand("CO 125\n"); });
+    ASSERT_TRUE(runJob(ProbeJob::SendCommand, command));
+
+    EXPECT_EQ(commandNames(), (Strings {"STATUS", "TS", "VT"}));
+    EXPECT_EQ(simulator.commands()[1].text, "TS 05-03-2003 14:07:09");
+    const auto arms = callTimes("armReplyMatcher(ER)");
+    ASSERT_EQ(arms.size(), 2u);
+    const std::chrono::steady_clock::time_point composed {std::chrono::steady_clock::duration(composedAt)};
+    EXPECT_GE(composed - arms[1], scaled(timing::BeforeCommand)) << "after the quiet time of its step";
 }
 
 struct UpgradeCase {
