@@ -6,7 +6,9 @@
 // Each peak RSS is measured in a child process of its own (--rss <datasets>).
 // Run: build/bench/olvex_upload_bench
 #include "castupload/UploadRunner.h"
+#include "common/Messages.h"
 #include "comms/ComPort.h"
+#include "comms/LinkOwner.h"
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 
@@ -28,6 +30,12 @@ using namespace olvex;
 namespace {
 
 const std::vector<int> Sensors {0, 1, 2, 3, 4, 5};
+
+// Nobody answers: the figures come from the effects.
+class SilentMessages : public MessageSink {
+public:
+    MessageAnswer show(const Message &) override { return MessageAnswer::Ok; }
+};
 
 struct UploadResult {
     double seconds = 0;     // from Upload to the end
@@ -67,7 +75,9 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     qint64 dataStartNs = -1;
     bool listed = false;
     QString ending;
-    castupload::UploadRunner runner(port, [&](const castupload::UploadEffect &effect) {
+    comms::LinkOwner link;
+    SilentMessages messages;
+    castupload::UploadRunner runner(port, link, messages, [&](const castupload::UploadEffect &effect) {
         using Kind = castupload::UploadEffect::Kind;
         if (effect.kind == Kind::Send && effect.bytes.startsWith("CD ") && dataStartNs < 0)
             dataStartNs = clock.nsecsElapsed();
