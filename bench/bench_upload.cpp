@@ -73,6 +73,7 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     QEventLoop loop;
     QElapsedTimer clock;
     qint64 dataStartNs = -1;
+    qint64 dataEndNs = -1; // the last dataset written and the file closed
     bool listed = false;
     QString ending;
     comms::LinkOwner link;
@@ -81,6 +82,10 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
         using Kind = castupload::UploadEffect::Kind;
         if (effect.kind == Kind::Send && effect.bytes.startsWith("CD ") && dataStartNs < 0)
             dataStartNs = clock.nsecsElapsed();
+        // The end of the data; the summary comes after a quiet spell in
+        // which a dataset past the announced count would have shown.
+        if (effect.kind == Kind::FileClosed)
+            dataEndNs = clock.nsecsElapsed();
         if (effect.kind == Kind::EnableButton && effect.button == castupload::UploadButton::Upload
             && effect.on) {
             listed = true;
@@ -106,7 +111,7 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     loop.exec();
     UploadResult result;
     result.seconds = clock.nsecsElapsed() / 1e9;
-    result.dataSeconds = (clock.nsecsElapsed() - dataStartNs) / 1e9;
+    result.dataSeconds = (dataEndNs - dataStartNs) / 1e9;
     if (ending != QStringLiteral("Upload completed")) {
         std::fprintf(stderr, "upload failed: %s\n", qPrintable(ending));
         return std::nullopt;
