@@ -54,10 +54,10 @@ struct CastConfig {
     CastFaults faults;
     // The count of casts the memory status reports, when it is not the true
     // one; the places past the true casts then answer "CS n 0".
-    std::optional<long> reportedCasts;
+    std::optional<long> reportedCasts = {};
     // Casts whose information reply announces this many datasets while the
     // stream still sends them all.
-    std::map<int, int> announced;
+    std::map<int, int> announced = {};
 };
 
 class CastMemory {
