@@ -9,7 +9,9 @@
 // first, at the program's own timings.
 // Run: build/bench/olvex_upload_bench
 #include "castupload/UploadRunner.h"
+#include "common/Messages.h"
 #include "comms/ComPort.h"
+#include "comms/LinkOwner.h"
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 #include "readout/HeadlessReadout.h"
@@ -32,6 +34,12 @@ using namespace olvex;
 namespace {
 
 const std::vector<int> Sensors {0, 1, 2, 3, 4, 5};
+
+// Nobody answers: the figures come from the effects.
+class SilentMessages : public MessageSink {
+public:
+    MessageAnswer show(const Message &) override { return MessageAnswer::Ok; }
+};
 
 struct UploadResult {
     double seconds = 0;     // from Upload to the end
@@ -69,12 +77,19 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     QEventLoop loop;
     QElapsedTimer clock;
     qint64 dataStartNs = -1;
+    qint64 dataEndNs = -1; // the last dataset written and the file closed
     bool listed = false;
     QString ending;
-    castupload::UploadRunner runner(port, [&](const castupload::UploadEffect &effect) {
+    comms::LinkOwner link;
+    SilentMessages messages;
+    castupload::UploadRunner runner(port, link, messages, [&](const castupload::UploadEffect &effect) {
         using Kind = castupload::UploadEffect::Kind;
         if (effect.kind == Kind::Send && effect.bytes.startsWith("CD ") && dataStartNs < 0)
             dataStartNs = clock.nsecsElapsed();
+        // The end of the data; the summary comes after a quiet spell in
+        // which a dataset past the announced count would have shown.
+        if (effect.kind == Kind::FileClosed)
+            dataEndNs = clock.nsecsElapsed();
         if (effect.kind == Kind::EnableButton && effect.button == castupload::UploadButton::Upload
             && effect.on) {
             listed = true;
@@ -100,7 +115,7 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
     loop.exec();
     UploadResult result;
     result.seconds = clock.nsecsElapsed() / 1e9;
-    result.dataSeconds = (clock.nsecsElapsed() - dataStartNs) / 1e9;
+    result.dataSeconds = (dataEndNs - dataStartNs) / 1e9;
     if (ending != QStringLiteral("Upload completed")) {
         std::fprintf(stderr, "upload failed: %s\n", qPrintable(ending));
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "castupload/CastFile.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 #include <limits>
 
@@ -119,6 +121,9 @@ bool CastFile::create(const QString &path, const QByteArray &header)
     close();
     error_.clear();
     file_.setFileName(path);
+    // Only an ordinary file of ours is removed after a failed header, never
+    // a device or whatever else the path names.
+    const bool ordinaryFile = !QFileInfo::exists(path) || QFileInfo(path).isFile();
     // Unbuffered, so that a medium that fills up shows at the dataset that
     // did not fit, while the probe can still be stopped.
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -126,6 +131,9 @@ bool CastFile::create(const QString &path, const QByteArray &header)
     if (!write(header) || !file_.flush()) {
         fail();
         file_.close();
+        // A file without its header would pass for a cast with no datasets.
+        if (ordinaryFile)
+            QFile::remove(path);
         return false;
     }
     return true;

@@ -63,7 +63,8 @@ public:
     CastFile &operator=(const CastFile &) = delete;
 
     // Creates the file at `path`, replacing any older one, and writes
-    // `header`. False, with nothing left open, when either fails.
+    // `header`. False, with nothing left open, when either fails; a file
+    // whose header could not be written is removed.
     bool create(const QString &path, const QByteArray &header);
 
     // Opens the file at `path` to go on after the whole datasets it holds,
@@ -101,8 +102,9 @@ struct CastFileOpening {
 
 // Builds the header from the sensor-list reply, creates the file of cast
 // `castNumber` in `directory` with `prefix` and writes the header. On failure
-// `file` stays closed and the caller shows CreationFailedText. An empty
-// directory is refused rather than read as the file-system root.
+// `file` stays closed, file.errorString() says why, and the caller shows
+// CreationFailedText. An empty directory is refused rather than read as the
+// file-system root.
 CastFileOpening OpenCastFile(CastFile &file, const QByteArray &sensorList, int castNumber,
                              const QString &directory, const QString &prefix, const SensorNameMap &names);
 

@@ -141,7 +141,8 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
 
     // The matcher goes on the port now, disabled, and stays there until exit.
     runner_ = new UploadRunner(
-        access_.port(), [this](const UploadEffect &effect) { showEffect(effect); }, this);
+        access_.port(), access_.linkOwner(), messages_, [this](const UploadEffect &effect) { showEffect(effect); },
+        this);
 }
 
 const UploadSession &TLetturaCast::session() const
@@ -153,17 +154,21 @@ void TLetturaCast::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Once the window is up, so that a message box stands over it.
-    if (!active_) {
-        active_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                FormActivate();
-        });
-    }
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !active_)
+            FormActivate();
+    });
 }
 
 void TLetturaCast::FormActivate()
 {
+    // Another conversation with the probe: the window is refused before it
+    // takes the terminal off the port or sends anything.
+    if (!runner_->takeLink()) {
+        QDialog::reject();
+        return;
+    }
+    active_ = true;
     const int probeType = probe_.ProbeType();
     runner_->post([probeType](UploadSession &session) { session.activate(probeType); });
 }
@@ -185,6 +190,9 @@ void TLetturaCast::ButtonCreaFileClick()
         rows.push_back(index.row() + 1);
     std::sort(rows.begin(), rows.end());
     const QString directory = EditDirectory->text();
+    // The link was given back when the port was lost; it may be held by now.
+    if (!runner_->takeLink())
+        return;
     runner_->post([directory, rows](UploadSession &session) { session.upload(directory, rows); });
 }
 
@@ -195,7 +203,16 @@ void TLetturaCast::ButtonStopClick()
 
 void TLetturaCast::ButtonCloseClick()
 {
-    runner_->post(&UploadSession::closeButton);
+    runner_->post([](UploadSession &session) { session.closeRequested(true); });
+}
+
+void TLetturaCast::reject()
+{
+    if (!active_) {
+        QDialog::reject();
+        return;
+    }
+    runner_->post([](UploadSession &session) { session.closeRequested(false); });
 }
 
 void TLetturaCast::setCastPlotter(CastPlotter *plotter)
@@ -257,10 +274,10 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
         break;
     case Kind::CloseWindow:
         if (isVisible())
-            reject();
+            QDialog::reject();
         break;
-    case Kind::ShowMessage:
-        messages_.show(effect.message);
+    case Kind::CastResult:
+        showCastResult(effect);
         break;
     case Kind::Caption:
         setWindowTitle(effect.text);
@@ -281,9 +298,11 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     case Kind::ListClear:
         ListBoxCast->clear();
         break;
-    case Kind::ListAppend:
-        ListBoxCast->addItem(text::fromCp1252(effect.bytes));
+    case Kind::ListAppend: {
+        auto *item = new QListWidgetItem(text::fromCp1252(effect.bytes), ListBoxCast);
+        item->setData(Qt::UserRole, item->text());
         break;
+    }
     case Kind::EnableControls:
         EnableControls(effect.on);
         break;
@@ -300,6 +319,10 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     case Kind::FileClosed:
         lastCastFile_ = effect.text;
         break;
+    case Kind::ShowMessage: // the runner shows messages and questions
+    case Kind::Ask:
+    case Kind::TrafficNote:
+    case Kind::LinkReleased:
     case Kind::Send:
     case Kind::ArmMatcher:
     case Kind::DisarmMatcher:
@@ -310,6 +333,17 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     case Kind::FileOpened:
         break;
     }
+}
+
+void TLetturaCast::showCastResult(const UploadEffect &effect)
+{
+    // List entry i stands for cast i; the probe's text stays, the result follows it.
+    QListWidgetItem *item = ListBoxCast->item(effect.result.cast - 1);
+    if (!item)
+        return;
+    item->setText(item->data(Qt::UserRole).toString() + QStringLiteral("   [") + castResultText(effect.result)
+                  + QLatin1Char(']'));
+    item->setToolTip(effect.result.reason);
 }
 
 } // namespace olvex::castupload

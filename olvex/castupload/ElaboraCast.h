@@ -49,6 +49,8 @@ public:
 
     // Every way of closing ends here: the terminal gets the port back.
     void done(int result) override;
+    // Esc and the title bar: while an upload runs, the user is asked first.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +72,7 @@ private:
     void FormClose();
     void EnableControls(bool on);
     void showEffect(const UploadEffect &effect);
+    void showCastResult(const UploadEffect &effect);
 
     comms::PortAccess &access_;
     probe::CURRENTPROBE &probe_;

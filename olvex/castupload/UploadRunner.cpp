@@ -1,14 +1,17 @@
 #include "castupload/UploadRunner.h"
 
+#include "common/Messages.h"
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "comms/DataPacket.h"
+#include "comms/LinkOwner.h"
 
 namespace olvex::castupload {
 
-UploadRunner::UploadRunner(comms::ComPort &port, Observer observer, QObject *parent)
-    : QObject(parent), port_(port), matcher_(new comms::DataPacket(this)), observer_(std::move(observer)),
-      session_([this](const UploadEffect &effect) { apply(effect); })
+UploadRunner::UploadRunner(comms::ComPort &port, comms::LinkOwner &link, MessageSink &messages,
+                           Observer observer, QObject *parent)
+    : QObject(parent), port_(port), link_(link), messages_(messages), matcher_(new comms::DataPacket(this)),
+      observer_(std::move(observer)), session_([this](const UploadEffect &effect) { apply(effect); })
 {
     // The names of the window's reply matcher and reply timer.
     matcher_->setObjectName(QStringLiteral("ApdDataPacketSonda"));
@@ -27,6 +30,27 @@ UploadRunner::UploadRunner(comms::ComPort &port, Observer observer, QObject *par
     // message box) may keep the event loop running for a while: the reply
     // timers must not go on striking against a port that is gone.
     connect(&port_, &comms::ComPort::closed, this, [this] { post(&UploadSession::portVanished); });
+    connect(&port_, &comms::ComPort::opened, this, [this] { post(&UploadSession::portReopened); });
+}
+
+UploadRunner::~UploadRunner() = default;
+
+bool UploadRunner::takeLink()
+{
+    if (lease_)
+        return true;
+    std::optional<comms::LinkLease> lease = comms::LinkLease::take(link_, comms::Conversation::CastUpload);
+    if (!lease) {
+        messages::error(messages_, comms::LinkOwner::busyText());
+        return false;
+    }
+    lease_ = std::make_unique<comms::LinkLease>(std::move(*lease));
+    return true;
+}
+
+bool UploadRunner::holdsLink() const
+{
+    return lease_ != nullptr;
 }
 
 void UploadRunner::post(std::function<void(UploadSession &)> event)
@@ -41,6 +65,29 @@ void UploadRunner::post(std::function<void(UploadSession &)> event)
         next(session_);
     }
     handling_ = false;
+    showBoxes();
+}
+
+void UploadRunner::showBoxes()
+{
+    // A box shown now runs the event loop until it is answered; the events
+    // it lets through are handled (and may raise boxes that wait their turn).
+    if (showingBox_)
+        return;
+    showingBox_ = true;
+    while (!boxes_.empty()) {
+        const UploadEffect next = std::move(boxes_.front());
+        boxes_.pop_front();
+        if (next.kind == UploadEffect::Kind::CloseWindow) {
+            if (observer_)
+                observer_(next);
+            continue;
+        }
+        const MessageAnswer answer = messages_.show(next.message);
+        if (next.kind == UploadEffect::Kind::Ask)
+            post([question = next.question, answer](UploadSession &s) { s.answered(question, answer); });
+    }
+    showingBox_ = false;
 }
 
 void UploadRunner::apply(const UploadEffect &effect)
@@ -48,7 +95,8 @@ void UploadRunner::apply(const UploadEffect &effect)
     using Kind = UploadEffect::Kind;
     switch (effect.kind) {
     case Kind::Send:
-        port_.write(effect.bytes);
+        if (!port_.write(effect.bytes))
+            return; // a port that is gone: its closing ends the upload
         break;
     case Kind::ArmMatcher:
         matcher_->arm({.startString = effect.matcher.start,
@@ -71,6 +119,20 @@ void UploadRunner::apply(const UploadEffect &effect)
         break;
     case Kind::CancelPause:
         pause_.stop();
+        break;
+    case Kind::ShowMessage:
+    case Kind::Ask:
+        boxes_.push_back(effect);
+        break;
+    case Kind::CloseWindow:
+        // Seen by the observer when its turn comes, after the messages before it.
+        boxes_.push_back(effect);
+        return;
+    case Kind::TrafficNote:
+        port_.trace().note(effect.text.toLatin1());
+        break;
+    case Kind::LinkReleased:
+        lease_.reset();
         break;
     default:
         break;

@@ -8,8 +8,10 @@
 namespace olvex {
 
 enum class MessageIcon { None, Stop, Exclamation, Question, Information, Warning };
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+// ReplaceSkipAllCancel: "Replace" answers Yes, "Skip" No, "Replace all"
+// YesToAll, "Cancel" Cancel.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, ReplaceSkipAllCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel, YesToAll };
 
 struct Message {
     QString title;

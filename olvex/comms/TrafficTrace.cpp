@@ -36,11 +36,23 @@ void TrafficTrace::record(Direction direction, const char *data, qsizetype size)
     runs_.back().bytes.append(data, size);
 }
 
+void TrafficTrace::note(const QByteArray &text)
+{
+    std::lock_guard lock(mutex_);
+    if (on_)
+        runs_.push_back({Direction::Note, clock_.elapsed(), text});
+}
+
 QByteArray TrafficTrace::text() const
 {
     std::lock_guard lock(mutex_);
     QByteArray out;
     for (const Run &run : runs_) {
+        if (run.direction == Direction::Note) {
+            out += QString::asprintf("[%8.3f] NOTE: ", double(run.startedMs) / 1000.0).toLatin1() + run.bytes
+                + "\r\n";
+            continue;
+        }
         out += QString::asprintf("[%8.3f] %s: ", double(run.startedMs) / 1000.0,
                                  run.direction == Direction::Sent ? "TX" : "RX")
                    .toLatin1();

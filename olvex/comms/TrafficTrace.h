@@ -10,7 +10,8 @@
 
 namespace olvex::comms {
 
-enum class Direction { Sent, Received };
+// Note: a remark of the program's own between the bytes, not traffic.
+enum class Direction { Sent, Received, Note };
 
 class TrafficTrace {
 public:
@@ -21,6 +22,10 @@ public:
 
     // Appends bytes; ignored while the trace is off. Thread-safe.
     void record(Direction direction, const char *data, qsizetype size);
+
+    // Appends a remark as a line of its own ("NOTE: ..."); ignored while the
+    // trace is off. Thread-safe.
+    void note(const QByteArray &text);
 
     // Writes everything traced since start() to the target, replacing an older
     // file, and switches the trace off. False (with `error`) when the file

@@ -76,13 +76,34 @@ void HeadlessReadout::afterIdentification()
     }
     probe_.BuildDescription();
     output_.progress(QStringLiteral("Probe: %1").arg(QString::fromLatin1(probe_.Description())));
-    // The job has given the link back; the upload takes it now.
-    uploadLease_ = comms::LinkLease::take(linkOwner_, comms::Conversation::CastUpload);
     upload_ = std::make_unique<castupload::UploadRunner>(
-        port_, [this](const UploadEffect &effect) { onUploadEffect(effect); }, this);
+        port_, linkOwner_, uploadAnswers_, [this](const UploadEffect &effect) { onUploadEffect(effect); }, this);
+    listCasts();
+}
+
+void HeadlessReadout::listCasts()
+{
+    // The identification job has given the link back, and a lost port ends
+    // the upload's hold on it.
+    if (!upload_->takeLink()) {
+        finish(ReadoutExit::SomeIncomplete);
+        return;
+    }
     stage_ = Stage::Listing;
     const int probeType = probe_.ProbeType();
     upload_->post([probeType](UploadSession &s) { s.activate(probeType); });
+}
+
+MessageAnswer HeadlessReadout::UploadAnswers::show(const Message &message)
+{
+    switch (message.buttons) {
+    case MessageButtons::Ok:
+        return MessageAnswer::Ok;
+    case MessageButtons::ReplaceSkipAllCancel:
+        return MessageAnswer::YesToAll;
+    default:
+        return MessageAnswer::No;
+    }
 }
 
 void HeadlessReadout::portLost(const QString &reason)
@@ -105,11 +126,9 @@ void HeadlessReadout::deviceReturned()
         return;
     returnDeadline_.stop();
     output_.note(QStringLiteral("The device is back: listing the casts again."));
-    stage_ = Stage::Listing;
     listEntries_.clear();
     casts_.clear();
-    const int probeType = probe_.ProbeType();
-    upload_->post([probeType](UploadSession &s) { s.activate(probeType); });
+    listCasts();
 }
 
 void HeadlessReadout::deviceStayedAway()
@@ -137,6 +156,7 @@ void HeadlessReadout::onUploadEffect(const UploadEffect &effect)
     using Kind = UploadEffect::Kind;
     switch (effect.kind) {
     case Kind::ShowMessage:
+    case Kind::Ask:
         output_.note(effect.message.title + QStringLiteral(": ") + effect.message.text);
         if (effect.message.text.startsWith(QStringLiteral("Timeout error!"))) {
             // The dialogue stands still after its fourth time-out: a window
@@ -363,7 +383,6 @@ void HeadlessReadout::finish(ReadoutExit status)
     }
     if (listed_)
         printSummary();
-    uploadLease_.reset();
     emit finished(int(status));
 }
 

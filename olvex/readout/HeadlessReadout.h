@@ -76,6 +76,8 @@ private:
     };
 
     void afterIdentification();
+    // Takes the link for the upload and lists the casts.
+    void listCasts();
     void portLost(const QString &reason);
     void deviceReturned();
     void deviceStayedAway();
@@ -88,6 +90,14 @@ private:
     void finish(ReadoutExit status);
     QString filePath(const ListedCast &cast) const;
     void printSummary();
+
+    // The upload's boxes: the observer prints them, and a question gets the
+    // answer the readout's own choice implies (it picked only casts that are
+    // missing or cut, so their files are replaced or gone on with).
+    class UploadAnswers : public MessageSink {
+    public:
+        MessageAnswer show(const Message &message) override;
+    };
 
     // LinkPresenter: no window to show anything in.
     bool releasePort() override { return true; }
@@ -106,12 +116,12 @@ private:
     const ReadoutOptions options_;
     ReadoutOutput output_;
     ConsoleMessages messages_;
+    UploadAnswers uploadAnswers_;
     comms::LinkOwner linkOwner_;
     probe::CURRENTPROBE probe_;
     probe::ProbeLink link_;
     probe::ProbeJobLauncher launcher_;
     std::unique_ptr<castupload::UploadRunner> upload_;
-    std::optional<comms::LinkLease> uploadLease_;
     QTimer stopGrace_;
     comms::PortReopener reopener_;
     QTimer returnDeadline_;

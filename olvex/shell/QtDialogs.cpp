@@ -2,6 +2,7 @@
 
 #include "common/WindowThread.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -49,6 +50,8 @@ QMessageBox::StandardButtons qtButtons(MessageButtons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::ReplaceSkipAllCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel;
     case MessageButtons::Ok:
         break;
     }
@@ -64,6 +67,11 @@ MessageAnswer QtMessageSink::show(const Message &message)
                         QApplication::activeWindow());
         box.setAccessibleName(message.title);
         box.setAccessibleDescription(message.text);
+        if (message.buttons == MessageButtons::ReplaceSkipAllCancel) {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("&Skip"));
+            box.button(QMessageBox::YesToAll)->setText(QStringLiteral("Replace &all"));
+        }
         switch (box.exec()) {
         case QMessageBox::Yes:
             return MessageAnswer::Yes;
@@ -71,6 +79,8 @@ MessageAnswer QtMessageSink::show(const Message &message)
             return MessageAnswer::No;
         case QMessageBox::Cancel:
             return MessageAnswer::Cancel;
+        case QMessageBox::YesToAll:
+            return MessageAnswer::YesToAll;
         default:
             return MessageAnswer::Ok;
         }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,9 @@ TEST(CastFileWrites, FullDeviceIsReported)
     EXPECT_FALSE(file.create("/dev/full", "header\r\n"));
     EXPECT_FALSE(file.errorString().isEmpty());
     EXPECT_FALSE(file.isOpen());
+    // What failed was a device, not a file of ours: it stays.
+    ASSERT_TRUE(QFileInfo::exists("/dev/full"));
+    ASSERT_FALSE(QFileInfo("/dev/full").isFile());
 
     // A dataset that cannot be written is reported at once; the file stays
     // for its owner to close.

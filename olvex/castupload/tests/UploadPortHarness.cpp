@@ -3,7 +3,7 @@
 namespace olvex::castupload::testing {
 
 UploadPortHarness::UploadPortHarness()
-    : runner_(port_, [this](const UploadEffect &effect) { observe(effect); })
+    : runner_(port_, link, boxes, [this](const UploadEffect &effect) { observe(effect); })
 { }
 
 bool UploadPortHarness::open(const QString &devicePath, QString *error)
@@ -15,7 +15,8 @@ bool UploadPortHarness::open(const QString &devicePath, QString *error)
 
 void UploadPortHarness::activate(int probeType)
 {
-    runner_.post([probeType](UploadSession &session) { session.activate(probeType); });
+    if (runner_.takeLink())
+        runner_.post([probeType](UploadSession &session) { session.activate(probeType); });
 }
 
 void UploadPortHarness::upload(const QString &directory, const std::vector<int> &rows)
@@ -31,7 +32,11 @@ void UploadPortHarness::observe(const UploadEffect &effect)
         sent.push_back(effect.bytes);
         break;
     case Kind::ShowMessage:
+    case Kind::Ask:
         messages.push_back(effect.message.text);
+        break;
+    case Kind::CastResult:
+        results.push_back(effect.result);
         break;
     case Kind::CloseWindow:
         closeRequested = true;

@@ -4,6 +4,8 @@
 // display changes are counted, not kept.
 #include "castupload/UploadRunner.h"
 #include "comms/ComPort.h"
+#include "comms/LinkOwner.h"
+#include "testsupport/ScriptedMessages.h"
 
 #include <QObject>
 
@@ -21,9 +23,15 @@ public:
     const UploadSession &session() const { return runner_.session(); }
     void activate(int probeType);
     void upload(const QString &directory, const std::vector<int> &rows);
+    void post(std::function<void(UploadSession &)> event) { runner_.post(std::move(event)); }
     comms::ComPort &port() { return port_; }
+    UploadRunner &runner() { return runner_; }
 
+    // Messages as the session raised them; `boxes` shows and answers them.
     std::vector<QString> messages;
+    testsupport::ScriptedMessages boxes;
+    comms::LinkOwner link;
+    std::vector<CastResult> results;
     std::vector<QByteArray> sent;
     std::vector<QString> filesClosed;
     bool closeRequested = false;

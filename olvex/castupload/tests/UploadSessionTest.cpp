@@ -125,6 +125,23 @@ protected:
             session.reply(datasetReply(ordinal, datasetText(cast, ordinal)));
     }
 
+    // The last lines of a cast, then the quiet spell in which no further line came.
+    void lastLines(int cast, int first, int last)
+    {
+        lines(cast, first, last);
+        session.pauseElapsed();
+    }
+
+    static std::vector<CastResult> resultsIn(const std::vector<UploadEffect> &list)
+    {
+        std::vector<CastResult> out;
+        for (const UploadEffect &e : list) {
+            if (e.kind == Kind::CastResult)
+                out.push_back(e.result);
+        }
+        return out;
+    }
+
     QString path(int cast) const { return dir.filePath(QString("CAST%1.txt").arg(cast, 4, 10, QChar('0'))); }
 };
 
@@ -291,13 +308,16 @@ TEST_F(UploadSessionTest, PickedCastsAreUploadedInListOrderAfterAPause)
     EXPECT_NE(find(list, Kind::ArmMatcher), nullptr);
     lines(2, 2, 3);
     list = take();
-    EXPECT_EQ(lastLabel(list, UploadLabel::CastsTransferred), "1");
+    // The quiet spell after the last line is the pause before the next cast.
     EXPECT_NE(find(list, Kind::StartPause), nullptr);
     EXPECT_EQ(contents(path(2)), fileOf(2, {1, 2, 3}, true));
 
     castStarts(5, 2);
-    EXPECT_EQ(sendsIn(take()), (std::vector<QByteArray> {"CS 5\n", "SS\n", "CD 5 0\n"}));
-    lines(5, 1, 2);
+    list = take();
+    EXPECT_EQ(lastLabel(list, UploadLabel::CastsTransferred), "1");
+    EXPECT_EQ(resultsIn(list), (std::vector<CastResult> {{2, CastOutcome::Completed, 3, 3, path(2), {}}}));
+    EXPECT_EQ(sendsIn(list), (std::vector<QByteArray> {"CS 5\n", "SS\n", "CD 5 0\n"}));
+    lastLines(5, 1, 2);
     list = take();
     EXPECT_EQ(messagesIn(list), std::vector<QString> {"Upload completed"});
     EXPECT_EQ(find(list, Kind::ShowMessage)->message.title, "Info");
@@ -322,7 +342,7 @@ TEST_F(UploadSessionTest, BadThirdLineIsResumedAtThree)
     // Lines still on their way before the probe stops are skipped by the matcher.
     session.reply("\r\nER 000");
     EXPECT_EQ(sends(), std::vector<QByteArray> {"CD 1 3\n"});
-    lines(1, 3, 4);
+    lastLines(1, 3, 4);
     EXPECT_EQ(messagesIn(take()), std::vector<QString> {"Upload completed"});
     EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2, 3, 4}, true));
     EXPECT_EQ(session.datasetRetries(), 1);
@@ -343,39 +363,43 @@ TEST_F(UploadSessionTest, LineOutOfTurnIsTakenForABadOne)
     EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2, 3, 4}, true));
 }
 
-TEST_F(UploadSessionTest, FourthBadLineOfTheActivationAbandonsItsCast)
+TEST_F(UploadSessionTest, EachCastHasARetryBudgetOfThreeAndTheFourthBadLineAbandonsIt)
 {
     listed(3);
     session.upload(dir.path(), {1, 2, 3});
-    // Cast 1: two bad lines, recovered.
-    castStarts(1, 2);
-    for (int i = 0; i < 2; ++i) {
-        session.reply(datasetReply(1, datasetText(1, 1), 1));
+    const auto badLine = [&](int cast, int ordinal) {
+        session.reply(datasetReply(ordinal, datasetText(cast, ordinal), 1));
         session.reply("ER 000");
-    }
-    lines(1, 1, 2);
-    // Cast 2: the third bad line is retried, the fourth abandons the cast.
+    };
+    // Cast 1 spends its whole budget and still completes.
+    castStarts(1, 2);
+    for (int i = 0; i < 3; ++i)
+        badLine(1, 1);
+    lastLines(1, 1, 2);
+    // Cast 2 has three re-requests of its own; the fourth bad line abandons it.
     castStarts(2, 3);
     lines(2, 1, 1);
-    session.reply(datasetReply(2, datasetText(2, 2), 1));
-    session.reply("ER 000");
+    for (int i = 0; i < 3; ++i)
+        badLine(2, 2);
     take();
-    session.reply(datasetReply(2, datasetText(2, 2), 1));
-    session.reply("ER 000");
+    badLine(2, 2);
     std::vector<UploadEffect> list = take();
-    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Error uploading dataset"});
+    const QString note = "Cast 2, file " + QDir::toNativeSeparators(path(2)) + ": 1 of 3 datasets written";
+    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Error uploading dataset\n" + note});
     EXPECT_EQ(lastLabel(list, UploadLabel::CastsWithError), "1");
     EXPECT_NE(find(list, Kind::StartPause), nullptr);
     EXPECT_EQ(find(list, Kind::FileClosed)->text, path(2));
+    ASSERT_EQ(resultsIn(list).size(), 1u);
+    EXPECT_EQ(castResultText(resultsIn(list)[0]), "partial: 1 of 3 datasets");
     EXPECT_EQ(contents(path(2)), fileOf(2, {1}, false));
-    EXPECT_EQ(session.datasetRetries(), 0);
-    // Cast 3 follows with a full budget, and the upload ends with errors.
+    // Cast 3 follows, and the upload ends with errors.
     castStarts(3, 1);
-    lines(3, 1, 1);
+    lastLines(3, 1, 1);
     list = take();
     EXPECT_EQ(messagesIn(list), std::vector<QString> {"Upload completed with errors"});
     EXPECT_EQ(find(list, Kind::ShowMessage)->message.icon, MessageIcon::Exclamation);
     EXPECT_EQ(session.castsTransferred(), 2);
+    EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2}, true));
     EXPECT_EQ(contents(path(3)), fileOf(3, {1}, true));
 }
 
@@ -450,7 +474,13 @@ TEST_F(UploadSessionTest, StopOrCloseDuringThePauseCancelsTheRequest)
     list = take();
     EXPECT_TRUE(find(list, Kind::TerminalActive)->on);
     EXPECT_EQ(sendsIn(list), std::vector<QByteArray> {"VT\n"});
-    EXPECT_EQ(find(list, Kind::ArmMatcher)->matcher, (MatcherArming {"cm", "d>", true, 37}));
+    // The prompt is not waited for: nothing is left armed to strike after the window has gone.
+    EXPECT_EQ(find(list, Kind::ArmMatcher), nullptr);
+    EXPECT_EQ(find(list, Kind::StartTimer), nullptr);
+    EXPECT_NE(find(list, Kind::LinkReleased), nullptr);
+    for (int i = 0; i < 5; ++i)
+        session.timeout();
+    EXPECT_TRUE(take().empty() || messagesIn(effects).empty());
 }
 
 TEST_F(UploadSessionTest, TitleBarCloseMidTransferStopsAndHandsTheTerminalBack)
@@ -484,7 +514,7 @@ TEST_F(UploadSessionTest, CastInformationThatIsNoCountIsAskedAgainThenAbandoned)
     EXPECT_EQ(sends(), std::vector<QByteArray> {"CS 1\n"});
     session.reply("CS 1 99999999999 a b\r\n");
     const std::vector<UploadEffect> list = take();
-    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Error uploading dataset"});
+    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Error uploading dataset\nCast 1, no file"});
     EXPECT_EQ(session.castsWithError(), 1);
     // The next cast gets its own four requests, and a count word of any length.
     session.pauseElapsed();
@@ -516,7 +546,14 @@ TEST_F(UploadSessionTest, CreationFailureEndsTheUpload)
     take();
     session.reply(" 0");
     const std::vector<UploadEffect> list = take();
-    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Creation file failed!"});
+    const std::vector<QString> shown = messagesIn(list);
+    ASSERT_EQ(shown.size(), 2u);
+    // The design's text, then the file and the system's reason; then the summary.
+    EXPECT_TRUE(shown[0].startsWith("Creation file failed!\n" + QDir::toNativeSeparators(path(1)) + ": "));
+    EXPECT_GT(shown[0].size(), ("Creation file failed!\n" + path(1) + ": ").size());
+    EXPECT_EQ(shown[1], "Upload completed with errors");
+    EXPECT_EQ(lastLabel(list, UploadLabel::CastsWithError), "1");
+    EXPECT_EQ(castResultText(resultsIn(list).at(0)), "failed");
     EXPECT_TRUE(find(list, Kind::EnableControls)->on);
     EXPECT_TRUE(sendsIn(list).empty());
 }
@@ -542,11 +579,17 @@ TEST_F(UploadSessionTest, FailedWriteStopsTheProbeAndIsNeverCompleted)
     const std::vector<QByteArray> sent = sendsIn(list);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), "SO\n");
-    EXPECT_EQ(messagesIn(list), std::vector<QString> {"Cannot write " + path(1)});
+    const std::vector<QString> shown = messagesIn(list);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("Error uploading dataset\nCast 1, file " + QDir::toNativeSeparators(path(1))
+                                    + ": "))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("\n" + QDir::toNativeSeparators(path(1)) + ": ")) << "the system's reason";
     EXPECT_EQ(session.castsWithError(), 1);
+    EXPECT_EQ(resultsIn(list).at(0).outcome, CastOutcome::Partial);
     EXPECT_NE(find(list, Kind::StartPause), nullptr);
     castStarts(2, 1);
-    lines(2, 1, 1);
+    lastLines(2, 1, 1);
     EXPECT_EQ(messagesIn(take()), std::vector<QString> {"Upload completed with errors"});
 }
 
@@ -558,14 +601,263 @@ TEST_F(UploadSessionTest, VanishedPortEndsTheUploadAtOnce)
     lines(1, 1, 2);
     take();
     session.portVanished();
-    const std::vector<UploadEffect> list = take();
+    std::vector<UploadEffect> list = take();
     EXPECT_TRUE(sendsIn(list).empty());
-    EXPECT_TRUE(messagesIn(list).empty());
+    // One message, naming the partial file.
+    EXPECT_EQ(messagesIn(list), std::vector<QString> {"The port was lost: the upload has stopped.\nCast 1, file "
+                                                      + QDir::toNativeSeparators(path(1))
+                                                      + ": 2 of 4 datasets written"});
+    EXPECT_EQ(castResultText(resultsIn(list).at(0)), "partial: 2 of 4 datasets");
     EXPECT_NE(find(list, Kind::StopTimer), nullptr);
     EXPECT_NE(find(list, Kind::DisarmMatcher), nullptr);
-    EXPECT_TRUE(find(list, Kind::EnableControls)->on);
+    EXPECT_NE(find(list, Kind::LinkReleased), nullptr);
+    // Upload and "..." wait for the port.
+    EXPECT_FALSE(find(list, Kind::EnableControls)->on);
     EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2}, false));
+    // Nothing more is written, armed or shown: not on time-outs, Stop, Upload or closing.
     for (int i = 0; i < 5; ++i)
         session.timeout();
-    EXPECT_TRUE(sendsIn(take()).empty());
+    session.stop();
+    session.upload(dir.path(), {1});
+    session.closeButton();
+    session.windowClosed();
+    list = take();
+    EXPECT_TRUE(sendsIn(list).empty());
+    EXPECT_TRUE(messagesIn(list).empty());
+    EXPECT_EQ(find(list, Kind::ArmMatcher), nullptr);
+    EXPECT_EQ(find(list, Kind::StartTimer), nullptr);
+
+    // With the port back, the next showing works as ever.
+    session.portReopened();
+    listed(1);
+    session.upload(dir.path(), {1});
+    session.answered(UploadQuestion::ReplaceFile, MessageAnswer::Yes);
+    session.pauseElapsed();
+    EXPECT_EQ(sends(), std::vector<QByteArray> {"CS 1\n"});
+}
+
+TEST_F(UploadSessionTest, TimeOutCountStartsAfreshAtActivationAndOnEveryNewCommand)
+{
+    const auto sendsUntilTheBox = [&] {
+        int count = int(sends().size());
+        for (bool box = false; !box && count < 10;) {
+            session.timeout();
+            const std::vector<UploadEffect> list = take();
+            count += int(sendsIn(list).size());
+            box = !messagesIn(list).empty();
+        }
+        return count;
+    };
+    // A silent probe: four status requests, then the box.
+    session.activate(411);
+    EXPECT_EQ(sendsUntilTheBox(), 4);
+    session.windowClosed();
+    take();
+    // The next showing gets four sends of its own.
+    session.activate(411);
+    EXPECT_EQ(sendsUntilTheBox(), 4);
+    // Two time-outs, then a reply: the next command has its own four sends.
+    session.activate(411);
+    session.timeout();
+    session.timeout();
+    take();
+    session.reply("ER 000");
+    EXPECT_EQ(sendsUntilTheBox(), 4);
+}
+
+TEST_F(UploadSessionTest, ExistingFilesAreReplacedOnlyAfterTheQuestion)
+{
+    struct Case {
+        const char *name;
+        std::vector<MessageAnswer> answers;
+        std::size_t questions;
+        std::vector<QByteArray> castsUploaded;
+    };
+    const Case cases[] = {
+        {"replace, skip, replace", {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes}, 3, {"CS 1\n", "CS 3\n"}},
+        {"replace all", {MessageAnswer::YesToAll}, 1, {"CS 1\n", "CS 2\n", "CS 3\n"}},
+        {"cancel", {MessageAnswer::Yes, MessageAnswer::Cancel}, 2, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int cast = 1; cast <= 3; ++cast) {
+            QFile old(path(cast));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older cast");
+        }
+        listed(3);
+        session.upload(dir.path(), {1, 2, 3});
+        std::size_t asked = 0;
+        std::vector<QByteArray> uploaded;
+        for (const MessageAnswer answer : c.answers) {
+            const std::vector<UploadEffect> list = take();
+            const UploadEffect *question = find(list, Kind::Ask);
+            ASSERT_NE(question, nullptr);
+            ++asked;
+            EXPECT_EQ(question->message.buttons, MessageButtons::ReplaceSkipAllCancel);
+            EXPECT_TRUE(question->message.text.contains(QDir::toNativeSeparators(path(int(asked)))));
+            EXPECT_EQ(find(list, Kind::StartPause), nullptr) << "nothing starts before the answer";
+            for (int cast = 1; cast <= 3; ++cast)
+                EXPECT_EQ(contents(path(cast)), "older cast");
+            session.answered(UploadQuestion::ReplaceFile, answer);
+        }
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(find(effects, Kind::Ask), nullptr);
+        // Walk the upload through, one line per cast.
+        session.pauseElapsed();
+        for (std::vector<QByteArray> sent = sends(); !sent.empty() && session.uploading(); sent = sends()) {
+            uploaded.push_back(sent[0]);
+            const int cast = sent[0].mid(3).trimmed().toInt();
+            session.reply("CS " + QByteArray::number(cast) + " 1 a b\r\n");
+            session.reply(" 0 1 2");
+            take();
+            lastLines(cast, 1, 1);
+        }
+        EXPECT_EQ(uploaded, c.castsUploaded);
+        for (int cast = 1; cast <= 3; ++cast) {
+            const bool replaced = std::count(uploaded.begin(), uploaded.end(),
+                                             "CS " + QByteArray::number(cast) + "\n");
+            EXPECT_EQ(contents(path(cast)), replaced ? fileOf(cast, {1}, true) : QByteArray("older cast"));
+        }
+        session.windowClosed();
+        take();
+    }
+}
+
+TEST_F(UploadSessionTest, CloseOrEscDuringAnUploadAsksAndTheUploadGoesOnMeanwhile)
+{
+    listed(1);
+    session.upload(dir.path(), {1});
+    castStarts(1, 4);
+    lines(1, 1, 1);
+    take();
+    session.closeRequested(false);
+    std::vector<UploadEffect> list = take();
+    ASSERT_NE(find(list, Kind::Ask), nullptr);
+    EXPECT_TRUE(find(list, Kind::Ask)->message.text.contains("Cast 1, file "));
+    EXPECT_TRUE(sendsIn(list).empty());
+    // The question is open: lines keep coming and are written.
+    lines(1, 2, 2);
+    session.answered(UploadQuestion::StopAndClose, MessageAnswer::No);
+    list = take();
+    EXPECT_TRUE(sendsIn(list).empty());
+    EXPECT_EQ(find(list, Kind::CloseWindow), nullptr);
+    session.closeRequested(true);
+    take();
+    session.answered(UploadQuestion::StopAndClose, MessageAnswer::Yes);
+    list = take();
+    EXPECT_EQ(sendsIn(list), std::vector<QByteArray> {"SO\n"});
+    EXPECT_NE(find(list, Kind::CloseWindow), nullptr);
+    EXPECT_EQ(castResultText(resultsIn(list).at(0)), "partial: 2 of 4 datasets");
+    EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2}, false));
+    // With no upload running, Esc closes at once.
+    session.windowClosed();
+    listed(1);
+    session.closeRequested(false);
+    list = take();
+    EXPECT_EQ(find(list, Kind::Ask), nullptr);
+    EXPECT_NE(find(list, Kind::CloseWindow), nullptr);
+}
+
+TEST_F(UploadSessionTest, ListingEndsAtTheFirstUnusedPlaceWhateverTheCountSays)
+{
+    session.activate(427);
+    session.reply("ER 000");
+    session.reply("MS 524288 100 0 1 2147483647 0 0 0 0\r\n");
+    session.reply("CS 1 4 01-01-2024 08:00:00 \r\n");
+    session.reply("CS 2 0 01-01-2024 09:00:00 \r\n"); // a cast with no datasets is still a cast
+    take();
+    session.reply("CS 3 0\r\n");
+    const std::vector<UploadEffect> list = take();
+    EXPECT_TRUE(sendsIn(list).empty());
+    EXPECT_EQ(find(list, Kind::ListAppend), nullptr);
+    EXPECT_TRUE(find(list, Kind::EnableButton)->on);
+}
+
+TEST_F(UploadSessionTest, UploadSilencesAListingReplyStillOnItsWay)
+{
+    session.activate(427);
+    session.reply("ER 000");
+    session.reply("MS 1 1 1 1 5 1 1 1 1\r\n");
+    session.reply("CS 1 4 a b \r\n");
+    take();
+    session.upload(dir.path(), {1});
+    const std::vector<UploadEffect> list = take();
+    const auto disarm = std::find_if(list.begin(), list.end(), [](const UploadEffect &e) {
+        return e.kind == Kind::DisarmMatcher;
+    });
+    const auto pause = std::find_if(list.begin(), list.end(), [](const UploadEffect &e) {
+        return e.kind == Kind::StartPause;
+    });
+    ASSERT_NE(disarm, list.end());
+    EXPECT_LT(disarm, pause);
+}
+
+TEST_F(UploadSessionTest, DatasetsBeyondTheAnnouncedCountAreAnErrorOfTheCast)
+{
+    listed(2);
+    session.upload(dir.path(), {1, 2});
+    castStarts(1, 2);
+    lines(1, 1, 2);
+    take();
+    lines(1, 3, 3); // the probe goes on past what it announced
+    std::vector<UploadEffect> list = take();
+    EXPECT_EQ(sendsIn(list), std::vector<QByteArray> {"SO\n"});
+    ASSERT_EQ(messagesIn(list).size(), 1u);
+    EXPECT_TRUE(messagesIn(list)[0].startsWith("Error uploading dataset\n"));
+    EXPECT_TRUE(messagesIn(list)[0].contains("more datasets than the 2 it announced"));
+    EXPECT_EQ(resultsIn(list).at(0).outcome, CastOutcome::Partial);
+    EXPECT_EQ(session.castsWithError(), 1);
+    EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2}, true));
+    castStarts(2, 1);
+    lastLines(2, 1, 1);
+    EXPECT_EQ(messagesIn(take()), std::vector<QString> {"Upload completed with errors"});
+}
+
+TEST_F(UploadSessionTest, AProbeNumberingItsOwnWayIsCheckedByChecksumAlone)
+{
+    const auto numbered = [](int number, const QByteArray &text) {
+        QByteArray framed = "CD" + QByteArray::number(number).rightJustified(5, '0') + text;
+        unsigned char sum = 0;
+        for (const char c : framed)
+            sum ^= static_cast<unsigned char>(c);
+        return framed.mid(2) + QByteArray::number(sum).rightJustified(3, '0') + "\r";
+    };
+    listed(1);
+    session.upload(dir.path(), {1});
+    castStarts(1, 3);
+    take();
+    // Numbered from 0: only the number test fails, on the very first line.
+    session.reply(numbered(0, datasetText(1, 1)));
+    std::vector<UploadEffect> list = take();
+    EXPECT_TRUE(sendsIn(list).empty());
+    int notes = 0;
+    for (const UploadEffect &e : list)
+        notes += e.kind == Kind::TrafficNote;
+    session.reply(numbered(1, datasetText(1, 2)));
+    session.reply(datasetReply(2, datasetText(1, 3), 1)); // a bad checksum is still bad
+    list = take();
+    EXPECT_EQ(sendsIn(list), std::vector<QByteArray> {"SO\n"});
+    session.reply("ER 000");
+    session.reply(numbered(2, datasetText(1, 3)));
+    session.pauseElapsed();
+    for (const UploadEffect &e : take())
+        notes += e.kind == Kind::TrafficNote;
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2, 3}, true));
+    EXPECT_EQ(session.castsTransferred(), 1);
+}
+
+TEST_F(UploadSessionTest, ALostFirstLineIsReRequestedNotTakenForTheProbesNumbering)
+{
+    listed(1);
+    session.upload(dir.path(), {1});
+    castStarts(1, 2);
+    take();
+    lines(1, 2, 2); // line 1 was lost on the way
+    EXPECT_EQ(sends(), std::vector<QByteArray> {"SO\n"});
+    session.reply("ER 000");
+    EXPECT_EQ(sends(), std::vector<QByteArray> {"CD 1 1\n"});
+    lastLines(1, 1, 2);
+    EXPECT_EQ(contents(path(1)), fileOf(1, {1, 2}, true));
 }

@@ -3,6 +3,7 @@
 #include "testsupport/WaitUntil.h"
 
 #include "common/Timings.h"
+#include "comms/LinkOwner.h"
 #include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 
@@ -165,6 +166,98 @@ TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
     }
 }
 
+TEST_F(UploadThroughPort, ThreeCastsWithRecoverableFaultsAllCompleteByteExact)
+{
+    list({{120, Sensors}, {90, Sensors}, {150, Sensors}});
+    // Lines bad, lost and stalled at random, and in each cast three faults
+    // that together would have spent a budget shared by the activation.
+    probesim::CastFaults faults;
+    faults.randomRate = 0.01;
+    faults.randomSeed = 3;
+    for (int cast = 1; cast <= 3; ++cast) {
+        faults.badChecksums[{cast, 10}] = 1;
+        faults.droppedLines[{cast, 40}] = 1;
+        faults.stalls[{cast, 70}] = 1;
+    }
+    memory.setFaults(faults);
+    harness.upload(dir.path(), {1, 2, 3});
+    ASSERT_TRUE(uploadEnds(60000));
+    EXPECT_EQ(harness.messages.back(), "Upload completed");
+    const int sizes[] = {120, 90, 150};
+    for (int cast = 1; cast <= 3; ++cast) {
+        QByteArray expected = Header;
+        for (int ordinal = 1; ordinal <= sizes[cast - 1]; ++ordinal)
+            expected += text(cast, ordinal) + (ordinal < sizes[cast - 1] ? "\r\n" : "");
+        EXPECT_EQ(contents(path(cast)), expected) << cast;
+        EXPECT_EQ(harness.results.at(std::size_t(cast - 1)).outcome, CastOutcome::Completed);
+    }
+    // More re-requests than one budget of three, and no cast given up.
+    EXPECT_GT(sim.commandCount("SO"), 3u);
+}
+
+TEST_F(UploadThroughPort, HostileCountsEndByThemselves)
+{
+    // A memory status of 2^31-1 casts: the listing ends at the first unused place.
+    memory.setReportedCasts(2147483647L);
+    memory.setCasts({{4, Sensors}, {3, Sensors}});
+    harness.activate(427);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.uploadEnabled; }, 5000));
+    EXPECT_EQ(harness.session().castsInProbe(), 2147483647);
+    testsupport::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(sim.commandCount("CS"), 3u) << "casts 1 and 2, and the unused place 3";
+    // Cast 1 announces fewer datasets than it streams: partial, with its counts.
+    memory.setAnnounced({{1, 2}});
+    harness.upload(dir.path(), {1, 2});
+    ASSERT_TRUE(uploadEnds(10000));
+    EXPECT_EQ(harness.messages.back(), "Upload completed with errors");
+    ASSERT_EQ(harness.results.size(), 2u);
+    EXPECT_EQ(castResultText(harness.results[0]), "partial: 2 of 2 datasets");
+    EXPECT_EQ(harness.results[1].outcome, CastOutcome::Completed);
+    EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2));
+}
+
+TEST_F(UploadThroughPort, ASecondActivationAfterASilentSpellGetsFourSends)
+{
+    memory.setCasts({{4, Sensors}});
+    sim.silence(std::string(probesim::kStatusCommand));
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        harness.messages.clear();
+        sim.clearLog();
+        harness.activate(427);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.messages.empty(); }, 10000));
+        EXPECT_EQ(harness.messages, std::vector<QString> {"Timeout error! Code: 0"});
+        EXPECT_EQ(sim.commandCount(std::string(probesim::kStatusCommand)), 4u);
+        harness.post(&UploadSession::windowClosed);
+        EXPECT_FALSE(harness.link.isHeld());
+    }
+}
+
+TEST_F(UploadThroughPort, TheLinkIsHeldWhileTheWindowIsOpenAndRefusedToOthers)
+{
+    // Another conversation holds the link: nothing is sent.
+    ASSERT_TRUE(harness.link.tryTake(comms::Conversation::FileTransfer));
+    harness.activate(427);
+    EXPECT_EQ(harness.boxes.texts(), std::vector<QString> {comms::LinkOwner::busyText()});
+    testsupport::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(sim.commands().empty());
+    harness.link.giveBack(comms::Conversation::FileTransfer);
+
+    // Held from activation, through an upload done, stopped and failed, to closing.
+    list({{3, Sensors}, {30, Sensors}});
+    EXPECT_EQ(harness.link.holder(), comms::Conversation::CastUpload);
+    harness.upload(dir.path(), {1});
+    ASSERT_TRUE(uploadEnds(10000));
+    EXPECT_EQ(harness.link.holder(), comms::Conversation::CastUpload);
+    harness.upload(dir.path(), {2});
+    harness.boxes.answer(MessageAnswer::YesToAll);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.session().fileOpen(); }, 5000));
+    harness.post(&UploadSession::stop);
+    EXPECT_EQ(harness.link.holder(), comms::Conversation::CastUpload);
+    harness.post(&UploadSession::windowClosed);
+    EXPECT_FALSE(harness.link.isHeld());
+}
+
 TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
 {
     list({{6, Sensors}});
@@ -173,10 +266,14 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     memory.setFaults(faults);
     harness.upload(dir.path(), {1});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.filesClosed.empty(); }, 10000));
-    EXPECT_TRUE(harness.controlsEnabled);
+    EXPECT_TRUE(harness.link.isHeld() == false);
+    EXPECT_FALSE(harness.controlsEnabled) << "Upload and ... wait for the port";
     const std::size_t sentBefore = harness.sent.size();
     testsupport::waitUntil([] { return false; }, 1000); // several reply time-outs at this scale
     EXPECT_EQ(harness.sent.size(), sentBefore);
-    EXPECT_TRUE(harness.messages.empty());
+    ASSERT_EQ(harness.messages.size(), 1u);
+    EXPECT_TRUE(harness.messages[0].endsWith("CAST0001.txt: 3 of 6 datasets written"))
+        << harness.messages[0].toStdString();
+    EXPECT_EQ(harness.results.at(0).outcome, CastOutcome::Partial);
     EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n");
 }

@@ -7,6 +7,7 @@
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "comms/DataPacket.h"
+#include "comms/LinkOwner.h"
 #include "comms/PortAccess.h"
 #include "probe/CurrentProbe.h"
 #include "probesim/CastMemory.h"
@@ -266,13 +267,25 @@ TEST_F(UploadWindow, AVanishedPortEndsTheUploadAtOnceWhileTheUserIsTold)
     select({1});
     control<QPushButton>("ButtonCreaFile")->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !access.port_.isOpen(); }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return control("ButtonCreaFile")->isEnabled(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.texts().empty(); }, 5000));
     QTest::qWait(500);
-    EXPECT_TRUE(messages.texts().empty());
+    // One message, naming the partial file; nothing written, nothing more shown.
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].contains("CAST0001.txt: 4 of 20 datasets written"));
     EXPECT_EQ(sim.commandCount("SO"), 0u);
     EXPECT_FALSE(window.session().fileOpen());
+    EXPECT_FALSE(access.linkOwner_.isHeld());
+    EXPECT_TRUE(control<QListWidget>("ListBoxCast")->item(0)->text().endsWith("[partial: 4 of 20 datasets]"));
     EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
               Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n" + line(1, 4) + "\r\n");
+    // Upload and "..." wait for the port; closing writes nothing into it.
+    EXPECT_FALSE(control("ButtonCreaFile")->isEnabled());
+    EXPECT_FALSE(control("ButtonDirectory")->isEnabled());
+    // The simulated device is gone for good; the port layer's word that a
+    // port is open again is what the window listens to.
+    emit access.port_.opened();
+    EXPECT_TRUE(control("ButtonCreaFile")->isEnabled());
+    EXPECT_TRUE(control("ButtonDirectory")->isEnabled());
 }
 
 TEST_F(UploadWindow, EveryWayOfClosingHandsTheTerminalBack)
@@ -295,6 +308,52 @@ TEST_F(UploadWindow, EveryWayOfClosingHandsTheTerminalBack)
             ? std::vector<std::string> {"SO", "VT"}
             : std::vector<std::string> {"VT"};
         EXPECT_EQ(commands(), expected);
+    }
+}
+
+TEST_F(UploadWindow, RefusedWhileAnotherConversationHoldsTheLinkAndGivenBackOnClosing)
+{
+    ASSERT_TRUE(access.linkOwner_.tryTake(comms::Conversation::ProbeJob));
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()});
+    EXPECT_TRUE(access.terminal.empty()) << "the terminal keeps the port";
+    QTest::qWait(100);
+    EXPECT_TRUE(sim.commands().empty());
+    access.linkOwner_.giveBack(comms::Conversation::ProbeJob);
+
+    showListing({{2, Sensors}});
+    EXPECT_EQ(access.linkOwner_.holder(), comms::Conversation::CastUpload);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(access.linkOwner_.isHeld());
+}
+
+TEST_F(UploadWindow, EscDuringAnUploadAsksAndAPartialCastIsListedWithItsCounts)
+{
+    showListing({{10, Sensors}, {3, Sensors}});
+    probesim::CastFaults faults;
+    faults.stalls[{1, 4}] = probesim::kAlways;
+    memory.setFaults(faults);
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    select({1, 2});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText("LabelNumeroDatasetElaborati") == "3"; }));
+    // No: the upload goes on.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.session().uploading());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::YesNo);
+    // Stop leaves cast 1 partial; cast 2 then goes whole.
+    control<QPushButton>("ButtonStop")->click();
+    auto *list = control<QListWidget>("ListBoxCast");
+    EXPECT_TRUE(list->item(0)->text().endsWith("   [partial: 3 of 10 datasets]")) << list->item(0)->text().toStdString();
+    select({2});
+    control<QPushButton>("ButtonCreaFile")->click();
+    ASSERT_TRUE(messageShown("Upload completed"));
+    EXPECT_TRUE(list->item(1)->text().endsWith("   [completed]"));
+    if (qEnvironmentVariableIsSet("OLVEX_UPLOAD_SHOT")) {
+        window.grab().save(qEnvironmentVariable("OLVEX_UPLOAD_SHOT"));
     }
 }
 

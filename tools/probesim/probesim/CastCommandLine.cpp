@@ -49,7 +49,8 @@ bool lineFault(std::string_view value, std::map<LineRef, int> &faults)
 bool isCastSwitch(std::string_view name)
 {
     return name == "--cast" || name == "--baud" || name == "--bad-line" || name == "--drop-line"
-        || name == "--stall" || name == "--vanish-at" || name == "--random-faults";
+        || name == "--stall" || name == "--vanish-at" || name == "--random-faults" || name == "--reported-casts"
+        || name == "--announce";
 }
 
 bool applyCastSwitch(std::string_view name, std::string_view value, CastConfig &casts, Config &config)
@@ -94,6 +95,21 @@ bool applyCastSwitch(std::string_view name, std::string_view value, CastConfig &
         casts.faults.vanishAt = one.begin()->first;
         return true;
     }
+    if (name == "--reported-casts") {
+        const std::optional<long> count = number(value);
+        if (count)
+            casts.reportedCasts = *count;
+        return count.has_value();
+    }
+    if (name == "--announce") {
+        const std::vector<std::string_view> parts = split(value, ':');
+        const std::optional<long> cast = number(parts[0]);
+        const std::optional<long> count = parts.size() == 2 ? number(parts[1]) : std::nullopt;
+        if (!cast || !count || *cast < 1)
+            return false;
+        casts.announced[int(*cast)] = int(*count);
+        return true;
+    }
     if (name == "--random-faults") {
         const std::vector<std::string_view> parts = split(value, ':');
         const std::optional<long> seed = number(parts[0]);
@@ -122,7 +138,10 @@ std::string castUsageText()
            "  --vanish-at C:K    the device disappears before line K of cast C\n"
            "  --random-faults SEED:PERCENT\n"
            "                     each line goes out bad, is dropped or stalls the\n"
-           "                     stream with PERCENT % chance; SEED repeats a run\n";
+           "                     stream with PERCENT % chance; SEED repeats a run\n"
+           "  --reported-casts N the memory status reports N casts; places past the\n"
+           "                     real ones answer \"CS n 0\"\n"
+           "  --announce C:N     cast C announces N datasets but streams all it holds\n";
 }
 
 } // namespace probesim

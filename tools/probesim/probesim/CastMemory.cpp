@@ -97,6 +97,18 @@ void CastMemory::setFaults(CastFaults faults)
     random_.seed(config_.faults.randomSeed);
 }
 
+void CastMemory::setReportedCasts(std::optional<long> count)
+{
+    std::lock_guard lock(mutex_);
+    config_.reportedCasts = count;
+}
+
+void CastMemory::setAnnounced(std::map<int, int> announced)
+{
+    std::lock_guard lock(mutex_);
+    config_.announced = std::move(announced);
+}
+
 CastFaults CastMemory::faults() const
 {
     std::lock_guard lock(mutex_);
@@ -144,19 +156,24 @@ std::string CastMemory::memoryStatusReply() const
     long used = 0;
     for (const CastRecord &cast : config_.casts)
         used += cast.datasets;
-    return "MS 524288 " + std::to_string(used) + " 0 1 " + std::to_string(config_.casts.size())
-        + " 0 0 0 0\r\n";
+    const long casts = config_.reportedCasts.value_or(long(config_.casts.size()));
+    return "MS 524288 " + std::to_string(used) + " 0 1 " + std::to_string(casts) + " 0 0 0 0\r\n";
 }
 
 std::string CastMemory::castInfoReply(int cast)
 {
     std::lock_guard lock(mutex_);
     const std::optional<CastRecord> record = castLocked(cast);
-    if (!record)
+    if (!record) {
+        if (config_.reportedCasts && cast >= 1 && cast <= *config_.reportedCasts)
+            return "CS " + std::to_string(cast) + " 0\r\n";
         return "\r\nER 001\r\n";
+    }
     currentCast_ = cast;
     const std::string first = datasetText(cast, 1, {});
-    return "CS " + std::to_string(cast) + " " + std::to_string(record->datasets) + " " + first + " \r\n";
+    const auto announced = config_.announced.find(cast);
+    const int datasets = announced == config_.announced.end() ? record->datasets : announced->second;
+    return "CS " + std::to_string(cast) + " " + std::to_string(datasets) + " " + first + " \r\n";
 }
 
 std::string CastMemory::sensorListReply() const

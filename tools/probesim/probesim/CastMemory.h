@@ -3,7 +3,8 @@
 //
 //   "MS"       -> "MS 524288 <used> 0 1 <casts> 0 0 0 0\r\n" (the fifth number counts the casts)
 //   "CS n"     -> "CS n <datasets> <date> <time> \r\n", and makes cast n the current one;
-//                 "\r\nER 001\r\n" when there is no cast n
+//                 "\r\nER 001\r\n" when there is no cast n ("CS n 0\r\n" for an unused
+//                 place below a reported count)
 //   "SS"       -> "SS" + " <id>" per sensor of the current cast + "\r\n"
 //   "CD n k"   -> the datasets of cast n from ordinal k (0 and 1 both mean the first)
 //                 to the last, streamed one line after the other; nothing for no cast n
@@ -51,6 +52,12 @@ struct CastFaults {
 struct CastConfig {
     std::vector<CastRecord> casts;
     CastFaults faults;
+    // The count of casts the memory status reports, when it is not the true
+    // one; the places past the true casts then answer "CS n 0".
+    std::optional<long> reportedCasts = {};
+    // Casts whose information reply announces this many datasets while the
+    // stream still sends them all.
+    std::map<int, int> announced = {};
 };
 
 class CastMemory {
@@ -63,6 +70,8 @@ public:
 
     void setCasts(std::vector<CastRecord> casts);
     void setFaults(CastFaults faults);
+    void setReportedCasts(std::optional<long> count);
+    void setAnnounced(std::map<int, int> announced);
     CastFaults faults() const;
 
     // The dataset text of line `ordinal` of cast `cast` with these sensors:
