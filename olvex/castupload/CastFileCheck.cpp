@@ -54,4 +54,28 @@ std::optional<int> listedCastNumber(const QByteArray &listEntry)
     return parts.size() >= 2 ? wholeInteger(parts[1]) : std::nullopt;
 }
 
+CastOnDisk listedCastOnDisk(const QString &directory, const QString &prefix, int castNumber,
+                            const QByteArray &listEntry)
+{
+    if (directory.isEmpty())
+        return {};
+    return checkCastFile(castFilePath(directory, prefix, castNumber), listedDatasetCount(listEntry).value_or(-1));
+}
+
+QString castOnDiskText(const CastOnDisk &onDisk, const QByteArray &listEntry)
+{
+    switch (onDisk.state) {
+    case CastOnDisk::State::Complete:
+        return QStringLiteral("on disk");
+    case CastOnDisk::State::Partial:
+        return QStringLiteral("partial on disk: %1 of %2 datasets")
+            .arg(onDisk.datasets)
+            .arg(listedDatasetCount(listEntry).value_or(0));
+    case CastOnDisk::State::Missing:
+    case CastOnDisk::State::Foreign:
+        break;
+    }
+    return {};
+}
+
 } // namespace olvex::castupload

@@ -40,4 +40,13 @@ std::optional<int> listedDatasetCount(const QByteArray &listEntry);
 // The cast number of a cast-list entry: its second word.
 std::optional<int> listedCastNumber(const QByteArray &listEntry);
 
+// What `directory` holds of the cast behind list entry `castNumber` (counted
+// from 1), under the upload's file name with `prefix`.
+CastOnDisk listedCastOnDisk(const QString &directory, const QString &prefix, int castNumber,
+                            const QByteArray &listEntry);
+
+// How the cast list marks it: "on disk", "partial on disk: 151 of 300
+// datasets", or nothing for a cast that is not there (or a file not ours).
+QString castOnDiskText(const CastOnDisk &onDisk, const QByteArray &listEntry);
+
 } // namespace olvex::castupload

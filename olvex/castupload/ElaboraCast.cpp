@@ -1,6 +1,7 @@
 #include "castupload/ElaboraCast.h"
 
 #include "castupload/CastFile.h"
+#include "castupload/CastFileCheck.h"
 #include "castupload/CastPlotter.h"
 #include "castupload/UploadRunner.h"
 #include "castupload/UploadSession.h"
@@ -37,6 +38,11 @@ constexpr int ClientWidth = 509;
 constexpr int ClientHeight = 277;
 
 // A caption above its field; the caption names the field.
+// What a cast-list item keeps: the probe's own text of the cast, and whether
+// the target directory holds the whole cast.
+constexpr int ProbeTextRole = Qt::UserRole;
+constexpr int CompleteOnDiskRole = Qt::UserRole + 1;
+
 QLabel *captionFor(QWidget *parent, const QString &caption, QWidget *field)
 {
     auto *label = new QLabel(caption, parent);
@@ -65,8 +71,9 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     ButtonStop = named<QPushButton>(this, "ButtonStop", QStringLiteral("&Stop"));
     ButtonPlot = named<QPushButton>(this, "ButtonPlot", QStringLiteral("&Plot"));
     ButtonPlot->setEnabled(false);
+    ButtonSelectNew = named<QPushButton>(this, "ButtonSelectNew", QStringLiteral("Select &new casts"));
     // Enter in the edit box must not close the window through a default button.
-    for (QPushButton *button : {ButtonDirectory, ButtonCreaFile, ButtonClose, ButtonStop, ButtonPlot})
+    for (QPushButton *button : {ButtonDirectory, ButtonCreaFile, ButtonClose, ButtonStop, ButtonPlot, ButtonSelectNew})
         button->setAutoDefault(false);
 
     GroupBoxCast = named<QGroupBox>(this, "GroupBoxCast", QStringLiteral("Cast in trasfer"));
@@ -112,6 +119,7 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     directoryRow->addWidget(EditDirectory, 1);
     directoryRow->addWidget(ButtonDirectory);
     left->addLayout(directoryRow);
+    left->addWidget(ButtonSelectNew);
 
     auto *right = new QVBoxLayout;
     right->addWidget(GroupBoxCast);
@@ -138,6 +146,8 @@ TLetturaCast::TLetturaCast(comms::PortAccess &access, probe::CURRENTPROBE &probe
     connect(ButtonStop, &QPushButton::clicked, this, &TLetturaCast::ButtonStopClick);
     connect(ButtonClose, &QPushButton::clicked, this, &TLetturaCast::ButtonCloseClick);
     connect(ButtonPlot, &QPushButton::clicked, this, &TLetturaCast::ButtonPlotClick);
+    connect(ButtonSelectNew, &QPushButton::clicked, this, &TLetturaCast::ButtonSelectNewClick);
+    connect(EditDirectory, &QLineEdit::editingFinished, this, &TLetturaCast::markCastsOnDisk);
 
     // The matcher goes on the port now, disabled, and stays there until exit.
     runner_ = new UploadRunner(
@@ -300,7 +310,8 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
         break;
     case Kind::ListAppend: {
         auto *item = new QListWidgetItem(text::fromCp1252(effect.bytes), ListBoxCast);
-        item->setData(Qt::UserRole, item->text());
+        item->setData(ProbeTextRole, item->text());
+        markCastOnDisk(item);
         break;
     }
     case Kind::EnableControls:
@@ -315,6 +326,7 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     }
     case Kind::DirectoryText:
         EditDirectory->setText(effect.text);
+        markCastsOnDisk();
         break;
     case Kind::FileClosed:
         lastCastFile_ = effect.text;
@@ -335,14 +347,44 @@ void TLetturaCast::showEffect(const UploadEffect &effect)
     }
 }
 
+void TLetturaCast::markCastOnDisk(QListWidgetItem *item)
+{
+    const QString entry = item->data(ProbeTextRole).toString();
+    const QString prefix = session().filePrefix().isEmpty() ? uploadtext::DefaultPrefix : session().filePrefix();
+    const CastOnDisk onDisk = listedCastOnDisk(EditDirectory->text(), prefix, ListBoxCast->row(item) + 1,
+                                               text::toCp1252(entry));
+    const QString mark = castOnDiskText(onDisk, text::toCp1252(entry));
+    item->setText(mark.isEmpty() ? entry : entry + QStringLiteral("   [") + mark + QLatin1Char(']'));
+    item->setData(CompleteOnDiskRole, onDisk.state == CastOnDisk::State::Complete);
+    // A cast already read is not picked again unless the user picks it.
+    if (onDisk.state == CastOnDisk::State::Complete)
+        item->setSelected(false);
+}
+
+void TLetturaCast::markCastsOnDisk()
+{
+    for (int row = 0; row < ListBoxCast->count(); ++row)
+        markCastOnDisk(ListBoxCast->item(row));
+}
+
+void TLetturaCast::ButtonSelectNewClick()
+{
+    markCastsOnDisk();
+    for (int row = 0; row < ListBoxCast->count(); ++row) {
+        QListWidgetItem *item = ListBoxCast->item(row);
+        item->setSelected(!item->data(CompleteOnDiskRole).toBool());
+    }
+}
+
 void TLetturaCast::showCastResult(const UploadEffect &effect)
 {
     // List entry i stands for cast i; the probe's text stays, the result follows it.
     QListWidgetItem *item = ListBoxCast->item(effect.result.cast - 1);
     if (!item)
         return;
-    item->setText(item->data(Qt::UserRole).toString() + QStringLiteral("   [") + castResultText(effect.result)
+    item->setText(item->data(ProbeTextRole).toString() + QStringLiteral("   [") + castResultText(effect.result)
                   + QLatin1Char(']'));
+    item->setData(CompleteOnDiskRole, effect.result.outcome == CastOutcome::Completed);
     item->setToolTip(effect.result.reason);
 }
 

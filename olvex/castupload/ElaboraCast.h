@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -68,6 +69,11 @@ private:
     // directory, else the last file an upload closed, else one the user picks.
     void ButtonPlotClick();
     QString castFileToPlot() const;
+    // "Select new casts": every cast not already complete in the target directory.
+    void ButtonSelectNewClick();
+    // Marks each listed cast with what the target directory holds of it.
+    void markCastsOnDisk();
+    void markCastOnDisk(QListWidgetItem *item);
     // The window has closed, whichever way.
     void FormClose();
     void EnableControls(bool on);
@@ -90,6 +96,7 @@ private:
     QPushButton *ButtonClose = nullptr;
     QPushButton *ButtonStop = nullptr;
     QPushButton *ButtonPlot = nullptr;
+    QPushButton *ButtonSelectNew = nullptr;
     QGroupBox *GroupBoxCast = nullptr;
     QLabel *LabelNumeroDataset = nullptr;
     QLabel *LabelNumeroDatasetElaborati = nullptr;

@@ -18,6 +18,7 @@ MessageAnswer ConsoleMessages::show(const Message &message)
     case MessageButtons::YesNo:
         return MessageAnswer::No;
     case MessageButtons::YesNoCancel:
+    case MessageButtons::ReplaceSkipAllCancel:
         return MessageAnswer::Cancel;
     }
     return MessageAnswer::Cancel;

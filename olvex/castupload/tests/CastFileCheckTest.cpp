@@ -108,3 +108,18 @@ TEST(CastListEntry, CastNumberAndDatasetCountAreItsSecondAndThirdWords)
     EXPECT_EQ(listedDatasetCount("CS 3"), std::nullopt);
     EXPECT_EQ(listedDatasetCount("CS 3 12x"), std::nullopt);
 }
+
+TEST(CastListEntry, MarksWhatTheFolderHoldsOfTheCast)
+{
+    QTemporaryDir dir;
+    const QByteArray entry = "CS 2 3 01/02/2026 10:00:00";
+    EXPECT_EQ(castOnDiskText(listedCastOnDisk(dir.path(), "CAST", 2, entry), entry), "");
+    writtenByUs(dir.filePath("CAST0002.txt"), 1, 3);
+    EXPECT_EQ(castOnDiskText(listedCastOnDisk(dir.path(), "CAST", 2, entry), entry),
+              "partial on disk: 1 of 3 datasets");
+    writtenByUs(dir.filePath("CAST0002.txt"), 3, 3);
+    EXPECT_EQ(castOnDiskText(listedCastOnDisk(dir.path(), "CAST", 2, entry), entry), "on disk");
+    EXPECT_EQ(castOnDiskText(listedCastOnDisk(dir.path(), "LAKE", 2, entry), entry), "") << "another prefix";
+    EXPECT_EQ(listedCastOnDisk(QString(), "CAST", 2, entry).state, CastOnDisk::State::Missing)
+        << "no folder chosen yet";
+}

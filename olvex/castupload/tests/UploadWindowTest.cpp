@@ -427,4 +427,42 @@ TEST_F(UploadWindow, PlotTakesTheSelectedCastsFileElseTheLastUploadedElseAsks)
     EXPECT_EQ(plotter.requesters, std::vector<QWidget *>(4, &window)) << "the plot stands over the window";
 }
 
+TEST_F(UploadWindow, CastsAlreadyReadAreMarkedAndSelectNewCastsPicksTheRest)
+{
+    // Cast 1 is whole in the folder, cast 2 was cut after two datasets, cast 3 is new.
+    auto write = [&](int cast, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString("CAST%1.txt").arg(cast, 4, 10, QChar('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(1, Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3));
+    write(2, Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n");
+    control<QLineEdit>("EditDirectory")->setText(dir.path());
+    showListing({{3, Sensors}, {5, Sensors}, {4, Sensors}});
+
+    auto *list = control<QListWidget>("ListBoxCast");
+    EXPECT_TRUE(list->item(0)->text().endsWith("   [on disk]")) << list->item(0)->text().toStdString();
+    EXPECT_TRUE(list->item(1)->text().endsWith("   [partial on disk: 2 of 5 datasets]"))
+        << list->item(1)->text().toStdString();
+    EXPECT_FALSE(list->item(2)->text().contains('[')) << list->item(2)->text().toStdString();
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+
+    QTest::mouseClick(control<QPushButton>("ButtonSelectNew"), Qt::LeftButton);
+    std::vector<int> selected;
+    for (QListWidgetItem *item : list->selectedItems())
+        selected.push_back(list->row(item) + 1);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int> {2, 3}));
+
+    // The cut cast is read again whole once its replacement is confirmed.
+    messages.answer(MessageAnswer::Yes);
+    QTest::mouseClick(control<QPushButton>("ButtonCreaFile"), Qt::LeftButton);
+    ASSERT_TRUE(messageShown("Upload completed"));
+    EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
+              Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n" + line(2, 3) + "\r\n" + line(2, 4) + "\r\n"
+                  + line(2, 5));
+    QTest::mouseClick(control<QPushButton>("ButtonSelectNew"), Qt::LeftButton);
+    EXPECT_TRUE(list->selectedItems().isEmpty()) << "every cast is now in the folder";
+}
+
 } // namespace olvex::castupload
