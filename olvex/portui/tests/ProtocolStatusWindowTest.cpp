@@ -1,6 +1,7 @@
 #include "portui/ProtocolStatusWindow.h"
 
 #include "common/Timings.h"
+#include "comms/LinkOwner.h"
 #include "testsupport/Accessibility.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
@@ -62,7 +63,8 @@ protected:
     QTemporaryDir dir;
     testsupport::PseudoTerminal far;
     comms::ComPort port;
-    AsciiSender sender;
+    comms::LinkOwner linkOwner;
+    AsciiSender sender {linkOwner};
     ProtocolStatusWindow window {sender};
 };
 
@@ -144,7 +146,7 @@ TEST_F(ProtocolStatusWindowTest, SaysWhenTheProbeHoldsTheLineAndReportsTheTrueCo
     EXPECT_FALSE(sender.isSending());
     EXPECT_LT(sent, sender.totalBytes());
     EXPECT_EQ(field<QLabel>("ProtocolResult")->text(),
-              QString("Transfer stopped, the port was closed: %1 of %2 bytes sent")
+              QString("Transfer of probe-setup.txt stopped, the port was closed: %1 of %2 bytes sent")
                   .arg(sent)
                   .arg(sender.totalBytes()));
     EXPECT_EQ(text("ProtocolBytes"), QString("%1 of %2").arg(sent).arg(sender.totalBytes()));
