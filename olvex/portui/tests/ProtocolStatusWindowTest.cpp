@@ -2,6 +2,7 @@
 
 #include "common/Timings.h"
 #include "comms/LinkOwner.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/Accessibility.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
@@ -53,9 +54,7 @@ protected:
 
     template <typename W> W *field(const char *name) const
     {
-        auto *widget = window.findChild<W *>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return &testsupport::namedChild<W>(window, QString::fromLatin1(name));
     }
 
     QString text(const char *name) const { return field<QLineEdit>(name)->text(); }

@@ -2,6 +2,7 @@
 
 #include "comms/LinkOwner.h"
 #include "probe/CurrentProbe.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 
@@ -37,8 +38,8 @@ protected:
         hint.setFirmwareSender([this](const QString &path) { sent.push_back(path); });
     }
 
-    QString text(const char *name) const { return hint.findChild<QLabel *>(name)->text(); }
-    void click(const char *name) { hint.findChild<QPushButton *>(name)->click(); }
+    QString text(const char *name) const { return testsupport::namedChild<QLabel>(hint, name).text(); }
+    void click(const char *name) { testsupport::namedChild<QPushButton>(hint, name).click(); }
     void createFile(const QString &name)
     {
         QFile file(directory.filePath(name));
@@ -155,7 +156,7 @@ TEST_F(HintWindow, SendIsDisabledAndRefusedWhileTheLinkIsHeld)
 {
     createFile("full.s19");
     hint.FillAndShow();
-    auto *button = hint.findChild<QPushButton *>("Button1");
+    auto *button = &testsupport::namedChild<QPushButton>(hint, "Button1");
     ASSERT_TRUE(linkOwner.tryTake(comms::Conversation::FileTransfer));
     EXPECT_FALSE(button->isEnabled());
 

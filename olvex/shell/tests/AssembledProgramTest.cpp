@@ -1,6 +1,7 @@
 // The assembled program on the probe simulator: the windows guard each other
 // while a conversation with the probe holds the link.
 #include "MainFormFixture.h"
+#include "testsupport/NamedChild.h"
 
 #include "common/Timings.h"
 #include "portui/ProtocolStatusWindow.h"
@@ -55,12 +56,9 @@ protected:
     shell::TOlvexMainForm &form() { return *program.mainForm; }
     probe::TCaronte &hint() { return *program.windows.upgradeHint; }
 
-    template <typename W> W &child(QObject &parent, const char *name)
+    template <typename W> static W &child(const QObject &parent, const char *name)
     {
-        W *found = parent.findChild<W *>(QLatin1String(name));
-        if (!found)
-            throw std::runtime_error(std::string("no control named ") + name);
-        return *found;
+        return testsupport::namedChild<W>(parent, QLatin1String(name));
     }
 
     void typeInTerminal(const QString &text)

@@ -1,5 +1,6 @@
 // The probe launchers of the main window and the jobs they start, on the simulator.
 #include "MainFormFixture.h"
+#include "testsupport/NamedChild.h"
 
 #include "common/Timings.h"
 #include "shell/StandByPanel.h"
@@ -19,7 +20,7 @@ protected:
 
     static QString probePanel(shell::TOlvexMainForm &form)
     {
-        return form.findChild<shell::StandByPanel *>("StatusPanelProbe")->text();
+        return testsupport::namedChild<shell::StandByPanel>(form, "StatusPanelProbe").text();
     }
 
     static bool waitForJobEnd(shell::TOlvexMainForm &form)
