@@ -32,8 +32,8 @@ UpgradeHintTexts upgradeHintTexts(const CURRENTPROBE &probe);
 // the firmware file names they stand for.
 struct PreparedUpgrade {
     UpgradeHintTexts texts;
-    QByteArray completeFile;    // FileName: must be there whichever file is sent
-    QByteArray applicationFile; // PartialFileName
+    QByteArray completeFile;          // FileName: must be there whichever file is sent
+    QByteArray applicationFile;       // PartialFileName
     bool applicationCodeOnly = false; // PartialUpgrade == 1: the application file is sent
 };
 

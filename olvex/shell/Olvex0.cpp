@@ -116,9 +116,11 @@ void TOlvexMainForm::createTerminal()
     ApdProtocolStatus1->setPlacement([this](QWidget &window) { placeTransferStatus(window); });
     // The port's loss is said once, with what it cut short: the transfer
     // ends (on the port's closing) before the loss is reported.
-    connect(&ApdProtocol1, &transfer::AsciiSender::finished, this, [this](bool completed, const QString &message) {
-        transferCutByLoss_ = !completed && !ApdComPort1.closingReason().isEmpty() ? message : QString();
-    });
+    connect(&ApdProtocol1, &transfer::AsciiSender::finished, this,
+            [this](bool completed, const QString &message) {
+                transferCutByLoss_ =
+                    !completed && !ApdComPort1.closingReason().isEmpty() ? message : QString();
+            });
 }
 
 void TOlvexMainForm::connectCommands()
@@ -205,13 +207,17 @@ void TOlvexMainForm::createStatusBar()
 void TOlvexMainForm::guardCommandsByTheLink()
 {
     const MainFormCommands &c = commands_;
-    const std::initializer_list<QAction *> commands {
-        c.Detect1,     c.ToolButton1,    c.Upgrade1,     c.ToolButton2,   c.Set_Time,
-        c.ToolButton_TimeSet, c.Remotecast1, c.Stop_Cast, c.ReadCast,      c.Telemetrytest1,
-        c.Sendtextfile1, c.Open1,        c.ToolButton3,  c.Properties1,   c.ToolButtonSetParameters,
+    // The probe commands, the file transfer, and the port (closing it would
+    // cut the conversation; the transfer has its own Cancel).
+    const std::initializer_list<QAction *> probeCommands {
+        c.Detect1,     c.ToolButton1, c.Upgrade1, c.ToolButton2,   c.Set_Time, c.ToolButton_TimeSet,
+        c.Remotecast1, c.Stop_Cast,   c.ReadCast, c.Telemetrytest1};
+    const std::initializer_list<QAction *> portCommands {
+        c.Sendtextfile1,         c.Open1, c.ToolButton3, c.Properties1, c.ToolButtonSetParameters,
         c.portMenu->menuAction()};
-    for (QAction *command : commands)
-        guarded_.guard(command);
+    for (const auto &group : {probeCommands, portCommands})
+        for (QAction *command : group)
+            guarded_.guard(command);
     connect(&linkOwner_, &comms::LinkOwner::holderChanged, this, &TOlvexMainForm::onLinkHolderChanged);
 }
 
@@ -220,11 +226,16 @@ void TOlvexMainForm::onLinkHolderChanged(comms::Conversation holder)
     guarded_.setLinkHeld(holder != comms::Conversation::None);
     const auto conversationName = [holder] {
         switch (holder) {
-        case comms::Conversation::ProbeJob: return QStringLiteral("the probe command");
-        case comms::Conversation::CastUpload: return QStringLiteral("the cast upload");
-        case comms::Conversation::TelemetryTest: return QStringLiteral("the telemetry test");
-        case comms::Conversation::FileTransfer: return QStringLiteral("the file transfer");
-        case comms::Conversation::None: break;
+        case comms::Conversation::ProbeJob:
+            return QStringLiteral("the probe command");
+        case comms::Conversation::CastUpload:
+            return QStringLiteral("the cast upload");
+        case comms::Conversation::TelemetryTest:
+            return QStringLiteral("the telemetry test");
+        case comms::Conversation::FileTransfer:
+            return QStringLiteral("the file transfer");
+        case comms::Conversation::None:
+            break;
         }
         return QString();
     };

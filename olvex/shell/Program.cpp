@@ -34,7 +34,8 @@ AssembledProgram assembleProgram(const QStringList &arguments, probe::CURRENTPRO
     windows.help = new THelpForm(messages, data.readablePath(QStringLiteral("Olvex.rtf")), &mainForm);
     windows.about = new TAboutBox(&mainForm);
     windows.manualSelection = new probe::TManualSel(currentProbe, messages, &mainForm);
-    windows.timeSelect = new acquisition::TTimeSelect(mainForm.jobLauncher(), currentProbe, messages, &mainForm);
+    windows.timeSelect =
+        new acquisition::TTimeSelect(mainForm.jobLauncher(), currentProbe, messages, &mainForm);
     windows.colors = new TColorDialog16(mainForm.terminalView(), &mainForm);
     windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), currentProbe, messages, &mainForm);
     windows.castUpload = new castupload::TLetturaCast(portAccess, currentProbe, messages, files, &mainForm);

@@ -18,7 +18,8 @@ namespace {
 constexpr qsizetype MaxPieceLength = 256;
 } // namespace
 
-AsciiSender::AsciiSender(comms::LinkOwner &linkOwner, QObject *parent) : QObject(parent), linkOwner_(linkOwner)
+AsciiSender::AsciiSender(comms::LinkOwner &linkOwner, QObject *parent)
+    : QObject(parent), linkOwner_(linkOwner)
 {
     pace_.setSingleShot(true);
     // A coarse timer may fire early, and the pause must never be shorter

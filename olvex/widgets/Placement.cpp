@@ -22,8 +22,12 @@ void centreOnScreen(QWidget &window)
 QRect placedClearOf(QSize size, const QRect &keepClear, const QRect &screen)
 {
     constexpr int Gap = 8;
-    const auto clampX = [&](int x) { return std::clamp(x, screen.left(), screen.right() + 1 - size.width()); };
-    const auto clampY = [&](int y) { return std::clamp(y, screen.top(), screen.bottom() + 1 - size.height()); };
+    const auto clampX = [&](int x) {
+        return std::clamp(x, screen.left(), screen.right() + 1 - size.width());
+    };
+    const auto clampY = [&](int y) {
+        return std::clamp(y, screen.top(), screen.bottom() + 1 - size.height());
+    };
     const int centredX = keepClear.center().x() - size.width() / 2;
     const int centredY = keepClear.center().y() - size.height() / 2;
     const std::array candidates {

@@ -1,7 +1,7 @@
 #include "portui/PortOptionsDialog.h"
 
-#include "testsupport/NamedChild.h"
 #include "testsupport/Accessibility.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/TestApplication.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "common/Timings.h"
 #include "comms/LinkOwner.h"
-#include "testsupport/NamedChild.h"
 #include "testsupport/Accessibility.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"

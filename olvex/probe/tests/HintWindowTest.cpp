@@ -162,7 +162,8 @@ TEST_F(HintWindow, SendIsDisabledAndRefusedWhileTheLinkIsHeld)
 
     // The button's own slot, as a shortcut or a queued click would reach it.
     QMetaObject::invokeMethod(button, "clicked", Q_ARG(bool, false));
-    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()}) << "refused before asking";
+    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()})
+        << "refused before asking";
     EXPECT_TRUE(sent.empty());
 
     linkOwner.giveBack(comms::Conversation::FileTransfer);

@@ -2,8 +2,8 @@
 
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeVariants.h"
-#include "testsupport/NamedChild.h"
 #include "testsupport/LocaleScope.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 

@@ -229,7 +229,8 @@ TEST_P(FirmwareFile, IsSentOnlyWhenThere)
     probe.SetFileName("full.s19");
     probe.SetPartialFileName("app.s19");
     probe.SetPartialUpgrade(static_cast<std::uint8_t>(GetParam().partialUpgrade));
-    const auto choice = firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(directory.path()));
+    const auto choice =
+        firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(directory.path()));
     if (GetParam().sent) {
         ASSERT_TRUE(std::holds_alternative<QString>(choice));
         EXPECT_EQ(std::get<QString>(choice), directory.filePath(QString::fromStdString(*GetParam().sent)));
@@ -281,7 +282,8 @@ TEST_F(UpgradePreparation, SentFirmwareGivesTheReferenceCodes)
     };
     ASSERT_TRUE(waitFor(probesim::FirmwareUpgrade::Stage::Receiving));
 
-    const auto path = firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(logDirectory.path()));
+    const auto path =
+        firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(logDirectory.path()));
     ASSERT_TRUE(std::holds_alternative<QString>(path));
     comms::LinkOwner linkOwner;
     transfer::AsciiSender sender {linkOwner};

@@ -7,9 +7,9 @@
 #include "shell/help0.h"
 #include "terminal/TerminalView.h"
 #include "terminal/VtEmulator.h"
-#include "testsupport/NamedChild.h"
 #include "testsupport/LocaleScope.h"
 #include "testsupport/ModalAnswer.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestFiles.h"
 

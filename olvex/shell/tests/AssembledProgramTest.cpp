@@ -1,7 +1,6 @@
 // The assembled program on the probe simulator: the windows guard each other
 // while a conversation with the probe holds the link.
 #include "MainFormFixture.h"
-#include "testsupport/NamedChild.h"
 
 #include "common/Timings.h"
 #include "portui/ProtocolStatusWindow.h"
@@ -46,11 +45,11 @@ protected:
         const QByteArray xorCode = QByteArray::number(codes.xorOfBytes);
         const QByteArray records = QByteArray::number(qulonglong(codes.records));
         const QByteArray bytes = QByteArray::number(qulonglong(codes.bytes));
-        testsupport::writeFile(
-            dir.filePath(probe::CodeReferenceFileName),
-            probe::composeReferenceLine({"427", "8.0", "fw427.s19", "9.5", xorCode, records, bytes, "KLMNRAX427",
-                                         "fc", "9.5", "fw427.s19", xorCode, records, bytes, "fc"})
-                + "\r\n");
+        testsupport::writeFile(dir.filePath(probe::CodeReferenceFileName),
+                               probe::composeReferenceLine({"427", "8.0", "fw427.s19", "9.5", xorCode,
+                                                            records, bytes, "KLMNRAX427", "fc", "9.5",
+                                                            "fw427.s19", xorCode, records, bytes, "fc"})
+                                   + "\r\n");
     }
 
     shell::TOlvexMainForm &form() { return *program.mainForm; }
@@ -67,7 +66,10 @@ protected:
         QTest::keyClick(&form().terminalView(), Qt::Key_Return);
     }
 
-    bool waitForJobEnd() { return QTest::qWaitFor([&] { return !form().isJobRunning(); }, 20000); }
+    bool waitForJobEnd()
+    {
+        return QTest::qWaitFor([&] { return !form().isJobRunning(); }, 20000);
+    }
 
     bool waitForStage(probesim::FirmwareUpgrade::Stage stage)
     {
@@ -86,8 +88,9 @@ protected:
     // S-record prompt as the user would, typing in the terminal.
     void prepareAndReachTheFileStep()
     {
-        program = shell::assembleProgram({"olvex", "--device", simulatorPath()}, currentProbe,
-                                         {messages, files, olvex::files::DataLocations::inOneDirectory(dir.path())});
+        program = shell::assembleProgram(
+            {"olvex", "--device", simulatorPath()}, currentProbe,
+            {messages, files, olvex::files::DataLocations::inOneDirectory(dir.path())});
         action(form(), "Detect1")->trigger();
         ASSERT_TRUE(waitForJobEnd());
         action(form(), "Upgrade1")->trigger();
@@ -125,9 +128,10 @@ TEST_F(AssembledProgram, DuringAFirmwareTransferNothingElseTalksToTheProbe)
     ASSERT_TRUE(status.isVisible());
 
     // A field technician presses what is at hand meanwhile.
-    const char *commands[] = {"Detect1", "ToolButton1", "Upgrade1",    "ToolButton2",   "Set_Time",
-                              "ToolButton_TimeSet", "Sendtextfile1", "Stop_Cast", "ReadCast", "Telemetrytest1",
-                              "Remotecast1", "Open1", "ToolButton3", "Properties1"};
+    const char *commands[] = {"Detect1",     "ToolButton1",        "Upgrade1",      "ToolButton2",
+                              "Set_Time",    "ToolButton_TimeSet", "Sendtextfile1", "Stop_Cast",
+                              "ReadCast",    "Telemetrytest1",     "Remotecast1",   "Open1",
+                              "ToolButton3", "Properties1"};
     for (const char *name : commands) {
         EXPECT_FALSE(action(form(), name)->isEnabled()) << name;
         action(form(), name)->trigger();
@@ -175,7 +179,8 @@ TEST_F(AssembledProgram, APortLostDuringATransferEndsItAndIsSaidOnce)
     const std::vector<QString> texts = messages.texts();
     ASSERT_EQ(texts.size(), 1u) << "said once, and no time-out box afterwards";
     EXPECT_TRUE(texts[0].contains("is no longer available")) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].contains("Transfer of fw427.s19 stopped, the port went away")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("Transfer of fw427.s19 stopped, the port went away"))
+        << texts[0].toStdString();
     EXPECT_TRUE(written.isEmpty()) << "nothing is written after the loss";
     EXPECT_FALSE(form().portAccess().linkOwner().isHeld());
     EXPECT_EQ(panel(form(), "StatusPanelOpen"), "Port Close");
@@ -204,8 +209,8 @@ TEST_F(AssembledProgram, ALaterPreparationOfAnyOutcomeHidesTheOldHint)
     offerUpgrade(firmwareImage(3));
     prepareAndReachTheFileStep();
     testsupport::writeFile(dir.filePath(probe::CodeReferenceFileName),
-                           probe::composeReferenceLine({"411", "8.0", "a411.s19", "9.5", "1", "1", "1", "PW", "fc",
-                                                        "9.5", "a411.s19", "1", "1", "1", "fc"})
+                           probe::composeReferenceLine({"411", "8.0", "a411.s19", "9.5", "1", "1", "1", "PW",
+                                                        "fc", "9.5", "a411.s19", "1", "1", "1", "fc"})
                                + "\r\n");
     action(form(), "Upgrade1")->trigger();
     EXPECT_FALSE(hint().isVisible()) << "hidden as soon as the new preparation starts";

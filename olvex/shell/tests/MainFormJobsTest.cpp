@@ -159,8 +159,9 @@ TEST_F(MainFormJobs, AHeldLinkAndTheJobLogicDoNotUndoEachOther)
 {
     auto form = createOnSimulator();
     comms::LinkOwner &link = form->portAccess().linkOwner();
-    const char *guarded[] = {"Detect1", "ToolButton1", "Upgrade1", "Set_Time", "Remotecast1", "Stop_Cast",
-                             "ReadCast", "Telemetrytest1", "Sendtextfile1", "Open1", "ToolButton3", "Properties1"};
+    const char *guarded[] = {"Detect1",       "ToolButton1", "Upgrade1",    "Set_Time",
+                             "Remotecast1",   "Stop_Cast",   "ReadCast",    "Telemetrytest1",
+                             "Sendtextfile1", "Open1",       "ToolButton3", "Properties1"};
     ASSERT_TRUE(link.tryTake(comms::Conversation::TelemetryTest));
     for (const char *name : guarded)
         EXPECT_FALSE(action(*form, name)->isEnabled()) << name;

@@ -1,5 +1,4 @@
 #include "MainFormFixture.h"
-#include "testsupport/NamedChild.h"
 #include "testsupport/ModalAnswer.h"
 
 #include <QApplication>

@@ -218,15 +218,23 @@ TEST_P(AsciiSenderLinkTest, HoldsTheLinkUntilItsEnd)
     const QByteArray contents = textLines(GetParam() == Ending::Completed ? 3 : 200);
     openPort(115200);
     std::vector<comms::Conversation> holderAtFinish;
-    QObject::connect(&sender, &AsciiSender::finished, &sender, [&] { holderAtFinish.push_back(linkOwner.holder()); });
+    QObject::connect(&sender, &AsciiSender::finished, &sender,
+                     [&] { holderAtFinish.push_back(linkOwner.holder()); });
     startAndWaitForFirstLine(contents);
     EXPECT_EQ(linkOwner.holder(), comms::Conversation::FileTransfer);
 
     switch (GetParam()) {
-    case Ending::Completed: break;
-    case Ending::Cancelled: sender.cancel(); break;
-    case Ending::ClosedByUser: port.close(); break;
-    case Ending::DeviceGone: far.hangUp(); break;
+    case Ending::Completed:
+        break;
+    case Ending::Cancelled:
+        sender.cancel();
+        break;
+    case Ending::ClosedByUser:
+        port.close();
+        break;
+    case Ending::DeviceGone:
+        far.hangUp();
+        break;
     }
     ASSERT_TRUE(waitUntil([&] { return !holderAtFinish.empty(); }));
     EXPECT_EQ(holderAtFinish, std::vector<comms::Conversation> {comms::Conversation::None});
