@@ -96,7 +96,10 @@ void ProtocolStatusWindow::onStarted()
     show();
     raise();
     adjustSize();
-    widgets::centreOnScreen(*this);
+    if (placement_)
+        placement_(*this);
+    else
+        widgets::centreOnScreen(*this);
     cancel_->setFocus();
 }
 

@@ -33,21 +33,26 @@ UpgradeHintTexts upgradeHintTexts(const CURRENTPROBE &probe)
     };
 }
 
-std::variant<QString, FirmwareFileMissing> firmwareFileToSend(const CURRENTPROBE &probe,
+PreparedUpgrade preparedUpgrade(const CURRENTPROBE &probe)
+{
+    return {upgradeHintTexts(probe), probe.FileName(), probe.PartialFileName(), probe.PartialUpgrade() == 1};
+}
+
+std::variant<QString, FirmwareFileMissing> firmwareFileToSend(const PreparedUpgrade &prepared,
                                                               const files::DataLocations &dataLocations)
 {
     const auto pathOf = [&dataLocations](const QByteArray &name) {
         return dataLocations.readablePath(fromCp1252(name));
     };
-    if (!QFileInfo(pathOf(probe.FileName())).isFile())
-        return missing(probe.FileName());
-    if (probe.PartialUpgrade() != 1)
-        return pathOf(probe.FileName());
+    if (!QFileInfo(pathOf(prepared.completeFile)).isFile())
+        return missing(prepared.completeFile);
+    if (!prepared.applicationCodeOnly)
+        return pathOf(prepared.completeFile);
     // Sending a file that is not there would only fail later, in the
     // transfer, with a message that does not say what to do.
-    if (!QFileInfo(pathOf(probe.PartialFileName())).isFile())
-        return missing(probe.PartialFileName());
-    return pathOf(probe.PartialFileName());
+    if (!QFileInfo(pathOf(prepared.applicationFile)).isFile())
+        return missing(prepared.applicationFile);
+    return pathOf(prepared.applicationFile);
 }
 
 } // namespace olvex::probe

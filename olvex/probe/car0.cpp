@@ -1,7 +1,7 @@
 #include "probe/car0.h"
 
 #include "common/Messages.h"
-#include "probe/UpgradeHint.h"
+#include "comms/LinkOwner.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -27,9 +27,10 @@ QLabel *label(const QString &text, const char *name, QWidget *parent, bool bold 
 
 } // namespace
 
-TCaronte::TCaronte(const CURRENTPROBE &probe, MessageSink &messages, files::DataLocations dataLocations,
-                   QWidget *parent)
-    : QDialog(parent), probe_(probe), messages_(messages), dataLocations_(std::move(dataLocations))
+TCaronte::TCaronte(const CURRENTPROBE &probe, const comms::LinkOwner &linkOwner, MessageSink &messages,
+                   files::DataLocations dataLocations, QWidget *parent)
+    : QDialog(parent), probe_(probe), linkOwner_(linkOwner), messages_(messages),
+      dataLocations_(std::move(dataLocations))
 {
     setObjectName(QStringLiteral("TCaronte"));
     setWindowTitle(QStringLiteral("Hint"));
@@ -86,11 +87,15 @@ TCaronte::TCaronte(const CURRENTPROBE &probe, MessageSink &messages, files::Data
 
     connect(Button1, &QPushButton::clicked, this, &TCaronte::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TCaronte::Button2Click);
+    Button1->setEnabled(!linkOwner_.isHeld());
+    connect(&linkOwner_, &comms::LinkOwner::holderChanged, Button1,
+            [this](comms::Conversation holder) { Button1->setEnabled(holder == comms::Conversation::None); });
 }
 
 void TCaronte::FillAndShow()
 {
-    const UpgradeHintTexts texts = upgradeHintTexts(probe_);
+    prepared_ = preparedUpgrade(probe_);
+    const UpgradeHintTexts &texts = prepared_->texts;
     LabelPassword->setText(texts.password);
     FileNameLabel->setText(texts.fileName);
     LabelXor->setText(texts.xorCode);
@@ -107,11 +112,23 @@ void TCaronte::FillAndShow()
     raise();
 }
 
+void TCaronte::forgetPreparation()
+{
+    hide();
+    prepared_.reset();
+}
+
 void TCaronte::Button1Click()
 {
+    if (!prepared_)
+        return;
+    if (linkOwner_.isHeld()) {
+        messages::error(messages_, comms::LinkOwner::busyText());
+        return;
+    }
     if (!messages::confirm(messages_, QStringLiteral("Did you completed successfully steps 1 and 2?")))
         return;
-    const auto file = firmwareFileToSend(probe_, dataLocations_);
+    const auto file = firmwareFileToSend(*prepared_, dataLocations_);
     if (const auto *missing = std::get_if<FirmwareFileMissing>(&file)) {
         messages::error(messages_, missing->message);
         return;

@@ -3,18 +3,29 @@
 // steps the user takes in the terminal, with the password, the firmware file,
 // its control codes and the upgrading command of the probe's reference line.
 // Not modal: the user types in the terminal while it stays in front.
+//
+// The hint belongs to the preparation that filled it: it keeps that
+// preparation's texts and file names and sends exactly the file it shows,
+// whatever later lookups write into the probe record. A new preparation
+// hides it (forgetPreparation()) until it is filled again. Its send is
+// refused, and its button disabled, while a conversation holds the link.
 #include "common/DataLocations.h"
+#include "probe/UpgradeHint.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 
 namespace olvex {
 class MessageSink;
+}
+namespace olvex::comms {
+class LinkOwner;
 }
 
 namespace olvex::probe {
@@ -28,16 +39,20 @@ public:
     // progress; it tells the user itself when the sending cannot start.
     using FirmwareSender = std::function<void(const QString &path)>;
 
-    // The firmware files are looked for in `dataLocations`. `probe` and
-    // `messages` must outlive the window.
-    TCaronte(const CURRENTPROBE &probe, MessageSink &messages, files::DataLocations dataLocations,
-             QWidget *parent = nullptr);
+    // The firmware files are looked for in `dataLocations`. `probe`,
+    // `linkOwner` and `messages` must outlive the window.
+    TCaronte(const CURRENTPROBE &probe, const comms::LinkOwner &linkOwner, MessageSink &messages,
+             files::DataLocations dataLocations, QWidget *parent = nullptr);
 
     void setFirmwareSender(FirmwareSender sender) { sender_ = std::move(sender); }
 
-    // Fills the texts from the probe record and shows the window over the
-    // main window (refilled at every successful preparation).
+    // Takes the preparation's snapshot from the probe record, fills the texts
+    // from it and shows the window over the main window (at every successful
+    // preparation).
     void FillAndShow();
+    // Hides the window and drops the snapshot: a new preparation has begun,
+    // and whatever it ends in, the old one's file is no longer the one to send.
+    void forgetPreparation();
 
 private:
     // "3) press this button to upload firmware".
@@ -46,9 +61,11 @@ private:
     void Button2Click();
 
     const CURRENTPROBE &probe_;
+    const comms::LinkOwner &linkOwner_;
     MessageSink &messages_;
     const files::DataLocations dataLocations_;
     FirmwareSender sender_;
+    std::optional<PreparedUpgrade> prepared_;
     QLabel *LabelPassword = nullptr;
     QLabel *FileNameLabel = nullptr;
     QLabel *LabelXor = nullptr;

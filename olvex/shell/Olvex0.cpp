@@ -22,6 +22,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <type_traits>
+
 namespace olvex::shell {
 
 namespace {
@@ -59,6 +61,7 @@ TOlvexMainForm::TOlvexMainForm(const QStringList &arguments, probe::CURRENTPROBE
     createTerminal();
     connectCommands();
     createStatusBar();
+    guardCommandsByTheLink();
     setWindowTitle(DesignedCaption);
     setWindowIcon(shell::windowIcon());
     resize(813, 787);
@@ -114,13 +117,33 @@ void TOlvexMainForm::createTerminal()
         messages::error(messages_, QStringLiteral("Capture stopped: ") + reason);
     });
     ApdProtocolStatus1 = new portui::ProtocolStatusWindow(ApdProtocol1, this);
+    ApdProtocolStatus1->setPlacement([this](QWidget &window) { placeTransferStatus(window); });
+    // The port's loss is said once, with what it cut short: the transfer
+    // ends (on the port's closing) before the loss is reported.
+    connect(&ApdProtocol1, &transfer::AsciiSender::finished, this,
+            [this](bool completed, const QString &message) {
+                transferCutByLoss_ =
+                    !completed && !ApdComPort1.closingReason().isEmpty() ? message : QString();
+            });
 }
 
 void TOlvexMainForm::connectCommands()
 {
     const MainFormCommands &c = commands_;
+    // A disabled command does nothing when triggered; one that reaches its
+    // handler all the same while the link is held is refused before it does
+    // anything.
     const auto on = [this](QAction *command, auto handler) {
-        connect(command, &QAction::triggered, this, handler);
+        connect(command, &QAction::triggered, this, [this, command, handler] {
+            if (guarded_.guards(command) && linkOwner_.isHeld()) {
+                messages::error(messages_, comms::LinkOwner::busyText());
+                return;
+            }
+            if constexpr (std::is_member_function_pointer_v<decltype(handler)>)
+                (this->*handler)();
+            else
+                handler();
+        });
     };
     const auto launch = [this](probe::ProbeJob job) { return [this, job] { launcher_.launch(job); }; };
 
@@ -138,7 +161,7 @@ void TOlvexMainForm::connectCommands()
     for (QAction *command : {c.Detect1, c.ToolButton1})
         on(command, launch(probe::ProbeJob::Identify));
     for (QAction *command : {c.Upgrade1, c.ToolButton2})
-        on(command, launch(probe::ProbeJob::PrepareUpgrade));
+        on(command, &TOlvexMainForm::launchPreparation);
     for (QAction *command : {c.Set_Time, c.ToolButton_TimeSet})
         on(command, [this] { execWindow(windows_.timeSelect); });
     on(c.Remotecast1, &TOlvexMainForm::Remotecast1Click);
@@ -188,6 +211,52 @@ void TOlvexMainForm::createStatusBar()
     statusDeviceWatch_->setContentsMargins(0, 0, 4, 0);
     bar->addWidget(statusProbe_, 1);
     bar->addWidget(statusDeviceWatch_);
+    statusLink_ = new QLabel(bar);
+    statusLink_->setObjectName(QStringLiteral("StatusPanelLink"));
+    statusLink_->setAccessibleName(QStringLiteral("Terminal input"));
+    bar->addPermanentWidget(statusLink_);
+}
+
+void TOlvexMainForm::guardCommandsByTheLink()
+{
+    const MainFormCommands &c = commands_;
+    // The probe commands, the file transfer, and the port (closing it would
+    // cut the conversation; the transfer has its own Cancel).
+    const std::initializer_list<QAction *> probeCommands {
+        c.Detect1,     c.ToolButton1, c.Upgrade1, c.ToolButton2,   c.Set_Time, c.ToolButton_TimeSet,
+        c.Remotecast1, c.Stop_Cast,   c.ReadCast, c.Telemetrytest1};
+    const std::initializer_list<QAction *> portCommands {
+        c.Sendtextfile1,         c.Open1, c.ToolButton3, c.Properties1, c.ToolButtonSetParameters,
+        c.portMenu->menuAction()};
+    for (const auto &group : {probeCommands, portCommands})
+        for (QAction *command : group)
+            guarded_.guard(command);
+    connect(&linkOwner_, &comms::LinkOwner::holderChanged, this, &TOlvexMainForm::onLinkHolderChanged);
+}
+
+void TOlvexMainForm::onLinkHolderChanged(comms::Conversation holder)
+{
+    guarded_.setLinkHeld(holder != comms::Conversation::None);
+    const auto conversationName = [holder] {
+        switch (holder) {
+        case comms::Conversation::ProbeJob:
+            return QStringLiteral("the probe command");
+        case comms::Conversation::CastUpload:
+            return QStringLiteral("the cast upload");
+        case comms::Conversation::TelemetryTest:
+            return QStringLiteral("the telemetry test");
+        case comms::Conversation::FileTransfer:
+            return QStringLiteral("the file transfer");
+        case comms::Conversation::None:
+            break;
+        }
+        return QString();
+    };
+    const QString readOnly = holder == comms::Conversation::None
+        ? QString()
+        : QStringLiteral("Terminal read-only until %1 ends").arg(conversationName());
+    statusLink_->setText(readOnly);
+    ApdTerminal1->setAccessibleDescription(readOnly);
 }
 
 // Creation steps: command line, settings file, flow control, port.
@@ -326,6 +395,8 @@ void TOlvexMainForm::onPortVanished(const QString &reason)
     UpdateComInfo();
     QString text = QStringLiteral("The port %1 is no longer available (%2). It has been closed.")
                        .arg(ApdComPort1.displayName(), reason);
+    if (!transferCutByLoss_.isEmpty())
+        text += QLatin1Char('\n') + std::exchange(transferCutByLoss_, QString());
     if (reopener_.isWaiting()) {
         statusDeviceWatch_->setText(QStringLiteral("Port vanished: waiting for the device"));
         text += QStringLiteral(" It will be reopened when the device returns.");
@@ -458,12 +529,42 @@ void TOlvexMainForm::Sendtextfile1Click()
         {QStringLiteral("Send text: choose file"), CaptureFilter, QString(), openDialogDirectory_});
     if (!chosen)
         return;
+    startTransfer(*chosen);
+}
+
+void TOlvexMainForm::startTransfer(const QString &path)
+{
     QString error;
-    if (!ApdProtocol1.start(*chosen, ApdComPort1, &error)) {
-        messages::showException(messages_, std::runtime_error(error.toStdString()));
+    if (!ApdProtocol1.start(path, ApdComPort1, &error)) {
+        if (error == comms::LinkOwner::busyText())
+            messages::error(messages_, error);
+        else
+            messages::showException(messages_, std::runtime_error(error.toStdString()));
         return;
     }
     ApdProtocolStatus1->show();
+}
+
+// The transfer's status window stays clear of the upgrade hint, whose codes
+// the user compares with the probe's report as the firmware goes out.
+void TOlvexMainForm::placeTransferStatus(QWidget &window) const
+{
+    const QWidget *hint = windows_.upgradeHint;
+    if (hint && hint->isVisible())
+        widgets::placeClearOf(window, hint->frameGeometry());
+    else
+        widgets::centreOnScreen(window);
+}
+
+// A new preparation makes the hint of the last one stale, whatever it ends
+// in: it is filled again only when this one succeeds.
+void TOlvexMainForm::launchPreparation()
+{
+    const bool linkWasFree = !linkOwner_.isHeld();
+    launcher_.launch(probe::ProbeJob::PrepareUpgrade);
+    const bool accepted = linkWasFree && linkOwner_.holder() == comms::Conversation::ProbeJob;
+    if (accepted && windows_.upgradeHint)
+        windows_.upgradeHint->forgetPreparation();
 }
 
 // ---------------------------------------------------------------------------
@@ -484,25 +585,26 @@ void TOlvexMainForm::portStateChanged()
         statusDeviceWatch_->clear();
 }
 
+// What the job logic asks for; a held link keeps the commands disabled
+// whatever it asks (LinkGuardedCommands).
 bool TOlvexMainForm::isUpgradeCommandEnabled() const
 {
-    return commands_.Upgrade1->isEnabled();
+    return guarded_.requested(commands_.Upgrade1);
 }
 
 void TOlvexMainForm::setUpgradeCommandEnabled(bool enabled)
 {
-    commands_.Upgrade1->setEnabled(enabled);
-    commands_.ToolButton2->setEnabled(enabled);
+    guarded_.request(commands_.Upgrade1, enabled);
+    guarded_.request(commands_.ToolButton2, enabled);
 }
 
 void TOlvexMainForm::setProbeCommandsEnabled(bool enabled)
 {
     const MainFormCommands &c = commands_;
     for (QAction *command : {c.Remotecast1, c.Stop_Cast, c.ReadCast, c.Detect1, c.ToolButton1, c.Set_Time,
-                             c.ToolButton_TimeSet, c.ToolButton3})
-        command->setEnabled(enabled);
+                             c.ToolButton_TimeSet, c.ToolButton3, c.portMenu->menuAction()})
+        guarded_.request(command, enabled);
     c.portMenu->setEnabled(enabled);
-    c.portMenu->menuAction()->setEnabled(enabled);
 }
 
 void TOlvexMainForm::setTerminalInputEnabled(bool enabled)
@@ -549,14 +651,7 @@ void TOlvexMainForm::showUpgradeHint()
         return;
     // The firmware goes out through the terminal's own text-file sender, so
     // that its status window shows the transfer as for any text file.
-    hint->setFirmwareSender([this](const QString &path) {
-        QString error;
-        if (!ApdProtocol1.start(path, ApdComPort1, &error)) {
-            messages::showException(messages_, std::runtime_error(error.toStdString()));
-            return;
-        }
-        ApdProtocolStatus1->show();
-    });
+    hint->setFirmwareSender([this](const QString &path) { startTransfer(path); });
     hint->FillAndShow();
 }
 

@@ -16,6 +16,7 @@
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeJobLauncher.h"
 #include "probe/ProbeLink.h"
+#include "shell/LinkGuardedCommands.h"
 #include "shell/MainFormCommands.h"
 #include "shell/OlvexSettings.h"
 #include "shell/TerminalPortAccess.h"
@@ -118,6 +119,14 @@ private:
 
     // Shows a refusal; true when there is none.
     bool allowed(const std::optional<QString> &refusal);
+    // Disables the commands that talk to the probe while a conversation holds
+    // the link, and says on the status bar that the terminal is read-only.
+    void guardCommandsByTheLink();
+    void onLinkHolderChanged(comms::Conversation holder);
+    void launchPreparation();
+    // Sends a text file (the firmware too) and shows the status window.
+    void startTransfer(const QString &path);
+    void placeTransferStatus(QWidget &window) const;
     bool stopCapture();
     void setCaptureControls(bool capturing);
     void onPortVanished(const QString &reason);
@@ -150,17 +159,22 @@ private:
     TerminalPortAccess portAccess_;
     probe::ProbeLink link_;
     probe::ProbeJobLauncher launcher_;
-    transfer::AsciiSender ApdProtocol1;
+    transfer::AsciiSender ApdProtocol1 {linkOwner_};
     portui::ProtocolStatusWindow *ApdProtocolStatus1 = nullptr;
     comms::LineStatusMonitor ApdSLController1;
     portui::PortOptionsDialog *portOptions_ = nullptr;
     MainFormCommands commands_;
+    LinkGuardedCommands guarded_;
+    // How the last transfer ended when the port went away with it, said with
+    // the port's loss.
+    QString transferCutByLoss_;
 
     // Status bar panels.
     QLabel *statusPort_ = nullptr;
     QLabel *statusOpen_ = nullptr;
     StandByPanel *statusProbe_ = nullptr;
     QLabel *statusDeviceWatch_ = nullptr; // a lost device waited for, and its return
+    QLabel *statusLink_ = nullptr;
 
     QString openDialogDirectory_;
     bool Capturing = false;

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <gtest/gtest.h>
+
+#include <exception>
+
 namespace olvex::testsupport {
 
 ModalAnswer::ModalAnswer(std::function<void(QDialog &)> answer, std::chrono::milliseconds patience)
@@ -23,7 +27,13 @@ void ModalAnswer::poll()
     }
     poller_.stop();
     answered_ = true;
-    answer_(*dialog);
+    // Nothing may be thrown through the event loop: a control the answer
+    // looked up in vain (testsupport::namedChild) fails the test here.
+    try {
+        answer_(*dialog);
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "answering the dialog: " << error.what();
+    }
     if (dialog && dialog->isVisible())
         dialog->reject();
 }

@@ -3,9 +3,9 @@
 //
 // Create it before the command that shows the dialog. Once a modal dialog is
 // up, `answer` runs on it; the dialog is then closed (rejected) if `answer`
-// left it open, even when an assertion in `answer` failed, so a test never
-// hangs on a dialog. A dialog that never comes shows as answered() == false
-// right after the command returns, instead of as a time-out later.
+// left it open, even when an assertion in `answer` failed or it threw (the
+// exception fails the test), so a test never hangs on a dialog. A dialog that never comes shows as answered()
+// == false right after the command returns, instead of as a time-out later.
 #include <QPointer>
 #include <QTimer>
 

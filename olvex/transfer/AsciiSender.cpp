@@ -1,10 +1,12 @@
 #include "transfer/AsciiSender.h"
 
 #include "common/Timings.h"
+#include "comms/LinkOwner.h"
 #include "transfer/LinePacing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -16,7 +18,8 @@ namespace {
 constexpr qsizetype MaxPieceLength = 256;
 } // namespace
 
-AsciiSender::AsciiSender(QObject *parent) : QObject(parent)
+AsciiSender::AsciiSender(comms::LinkOwner &linkOwner, QObject *parent)
+    : QObject(parent), linkOwner_(linkOwner)
 {
     pace_.setSingleShot(true);
     // A coarse timer may fire early, and the pause must never be shorter
@@ -24,6 +27,12 @@ AsciiSender::AsciiSender(QObject *parent) : QObject(parent)
     pace_.setTimerType(Qt::PreciseTimer);
     connect(&pace_, &QTimer::timeout, this, &AsciiSender::onPaceElapsed);
     connect(&poll_, &QTimer::timeout, this, &AsciiSender::poll);
+}
+
+AsciiSender::~AsciiSender()
+{
+    if (state_ != State::Idle)
+        linkOwner_.giveBack(comms::Conversation::FileTransfer);
 }
 
 QString AsciiSender::waitingText()
@@ -43,11 +52,15 @@ bool AsciiSender::start(const QString &path, comms::ComPort &port, QString *erro
         return refuse(tr("A file is being sent already: %1").arg(QDir::toNativeSeparators(path_)));
     if (!port.isOpen())
         return refuse(tr("Cannot send %1: the port is not open").arg(shownPath));
+    if (!linkOwner_.tryTake(comms::Conversation::FileTransfer))
+        return refuse(comms::LinkOwner::busyText());
     QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
     QByteArray data = opened ? file.readAll() : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError)
+    if (!opened || file.error() != QFileDevice::NoError) {
+        linkOwner_.giveBack(comms::Conversation::FileTransfer);
         return refuse(tr("Cannot read %1: %2").arg(shownPath, file.errorString()));
+    }
 
     data_ = std::move(data);
     path_ = path;
@@ -189,13 +202,14 @@ void AsciiSender::finish(bool completed, const QString &message)
     portConnections_.clear();
     port_ = nullptr;
     data_.clear();
+    linkOwner_.giveBack(comms::Conversation::FileTransfer);
     emit finished(completed, message);
 }
 
 QString AsciiSender::stoppedMessage(const QString &reason) const
 {
-    return tr("Transfer stopped, %1: %2 of %3 bytes sent")
-        .arg(reason, QString::number(departed_), QString::number(total_));
+    return tr("Transfer of %1 stopped, %2: %3 of %4 bytes sent")
+        .arg(QFileInfo(path_).fileName(), reason, QString::number(departed_), QString::number(total_));
 }
 
 } // namespace olvex::transfer

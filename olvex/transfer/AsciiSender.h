@@ -7,6 +7,10 @@
 // taken them: a probe that holds the line (handshake, XOFF) holds the
 // progress too, and the transfer is complete only when the system's output
 // queue has drained.
+//
+// A transfer is a conversation with the probe: it holds the link from start()
+// to finished() on every way of ending, and does not start while another
+// conversation holds it.
 #include "comms/ComPort.h"
 
 #include <QByteArray>
@@ -16,17 +20,28 @@
 #include <QString>
 #include <QTimer>
 
+namespace olvex::comms {
+class LinkOwner;
+}
+
 namespace olvex::transfer {
 
 class AsciiSender : public QObject {
     Q_OBJECT
 public:
-    explicit AsciiSender(QObject *parent = nullptr);
+    // Transfers take the link of `linkOwner`, which must outlive the sender.
+    explicit AsciiSender(comms::LinkOwner &linkOwner, QObject *parent = nullptr);
+    // Gives the link back if a transfer still runs (its port is gone with the
+    // program); emits nothing.
+    ~AsciiSender() override;
 
     // Reads the whole file and begins sending it through `port`, then returns.
     // False, with the reason in `error`, when a transfer is running already,
-    // the port is closed or the file cannot be read; nothing is sent then.
-    // On true, started() has been emitted and finished() follows exactly once.
+    // the port is closed, another conversation holds the link (the error is
+    // then comms::LinkOwner::busyText(), and the file has not been read) or
+    // the file cannot be read; nothing is sent then, and the link is left as
+    // it was. On true, the link is held, started() has been emitted and
+    // finished() follows exactly once, after the link has been given back.
     // `port` must outlive the transfer or close before it goes.
     bool start(const QString &path, comms::ComPort &port, QString *error = nullptr);
 
@@ -59,9 +74,9 @@ signals:
     // Entering and leaving isWaitingForProbe().
     void waitingForProbe(bool waiting);
     // completed: every byte has left the port and the system's output queue
-    // has drained. Otherwise `message` says why the transfer stopped
-    // (cancelled, port closed or gone, data refused) and how many bytes had
-    // left the port.
+    // has drained. Otherwise `message` names the file, says why the transfer
+    // stopped (cancelled, port closed or gone, data refused) and how many
+    // bytes had left the port.
     void finished(bool completed, const QString &message);
 
 private:
@@ -79,6 +94,7 @@ private:
     void finish(bool completed, const QString &message);
     QString stoppedMessage(const QString &reason) const;
 
+    comms::LinkOwner &linkOwner_;
     State state_ = State::Idle;
     comms::ComPort *port_ = nullptr;
     QList<QMetaObject::Connection> portConnections_;

@@ -1,6 +1,7 @@
 #include "portui/PortOptionsDialog.h"
 
 #include "testsupport/Accessibility.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/TestApplication.h"
 
 #include <QCheckBox>
@@ -72,9 +73,7 @@ std::vector<NamedSettings> sampleSettings()
 
 template <typename W> W *field(const PortOptionsDialog &dialog, const char *name)
 {
-    auto *widget = dialog.findChild<W *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return &testsupport::namedChild<W>(dialog, QString::fromLatin1(name));
 }
 
 QStringList itemTexts(const QComboBox *combo)

@@ -1,7 +1,9 @@
 #include "portui/ProtocolStatusWindow.h"
 
 #include "common/Timings.h"
+#include "comms/LinkOwner.h"
 #include "testsupport/Accessibility.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
@@ -52,9 +54,7 @@ protected:
 
     template <typename W> W *field(const char *name) const
     {
-        auto *widget = window.findChild<W *>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return &testsupport::namedChild<W>(window, QString::fromLatin1(name));
     }
 
     QString text(const char *name) const { return field<QLineEdit>(name)->text(); }
@@ -62,7 +62,8 @@ protected:
     QTemporaryDir dir;
     testsupport::PseudoTerminal far;
     comms::ComPort port;
-    AsciiSender sender;
+    comms::LinkOwner linkOwner;
+    AsciiSender sender {linkOwner};
     ProtocolStatusWindow window {sender};
 };
 
@@ -144,7 +145,7 @@ TEST_F(ProtocolStatusWindowTest, SaysWhenTheProbeHoldsTheLineAndReportsTheTrueCo
     EXPECT_FALSE(sender.isSending());
     EXPECT_LT(sent, sender.totalBytes());
     EXPECT_EQ(field<QLabel>("ProtocolResult")->text(),
-              QString("Transfer stopped, the port was closed: %1 of %2 bytes sent")
+              QString("Transfer of probe-setup.txt stopped, the port was closed: %1 of %2 bytes sent")
                   .arg(sent)
                   .arg(sender.totalBytes()));
     EXPECT_EQ(text("ProtocolBytes"), QString("%1 of %2").arg(sent).arg(sender.totalBytes()));

@@ -3,6 +3,7 @@
 #include "common/Timings.h"
 #include "portui/StatusLight.h"
 #include "testsupport/Accessibility.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
 #include "testsupport/WaitUntil.h"
@@ -37,9 +38,7 @@ protected:
 
     StatusLight &light(const QString &name) const
     {
-        auto *found = lights.findChild<StatusLight *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return *found;
+        return testsupport::namedChild<StatusLight>(lights, name);
     }
 
     // Which lights are lit, as "DSR TX ..." in panel order.

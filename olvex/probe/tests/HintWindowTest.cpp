@@ -1,6 +1,8 @@
 #include "probe/car0.h"
 
+#include "comms/LinkOwner.h"
 #include "probe/CurrentProbe.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 
@@ -36,8 +38,8 @@ protected:
         hint.setFirmwareSender([this](const QString &path) { sent.push_back(path); });
     }
 
-    QString text(const char *name) const { return hint.findChild<QLabel *>(name)->text(); }
-    void click(const char *name) { hint.findChild<QPushButton *>(name)->click(); }
+    QString text(const char *name) const { return testsupport::namedChild<QLabel>(hint, name).text(); }
+    void click(const char *name) { testsupport::namedChild<QPushButton>(hint, name).click(); }
     void createFile(const QString &name)
     {
         QFile file(directory.filePath(name));
@@ -46,8 +48,9 @@ protected:
 
     QTemporaryDir directory;
     CURRENTPROBE probe;
+    comms::LinkOwner linkOwner;
     testsupport::ScriptedMessages messages;
-    TCaronte hint {probe, messages, files::DataLocations::inOneDirectory(directory.path())};
+    TCaronte hint {probe, linkOwner, messages, files::DataLocations::inOneDirectory(directory.path())};
     std::vector<QString> sent;
 };
 
@@ -112,6 +115,59 @@ TEST_F(HintWindow, MissingCompleteCodeSendsNothingEvenForApplicationCode)
     messages.answer(MessageAnswer::Yes);
     click("Button1");
     EXPECT_EQ(sent, std::vector<QString> {directory.filePath("app.s19")});
+}
+
+// The hint is its preparation's: a later lookup rewrites the probe record
+// (here as one with no line for the probe would: other names, other codes),
+// and the hint still shows and sends the file it was filled with.
+TEST_F(HintWindow, KeepsWhatItsPreparationFoundAndSendsWhatItShows)
+{
+    createFile("full.s19");
+    createFile("app.s19");
+    createFile("a411.s19");
+    probe.SetPartialUpgrade(1);
+    hint.FillAndShow();
+
+    probe.SetPartialUpgrade(0);
+    probe.SetFileName("a411.s19");
+    probe.SetPartialFileName("a411.s19");
+    probe.SetXor("1");
+    probe.SetPassword("OTHER");
+    EXPECT_EQ(text("FileNameLabel"), "Firmware file is app.s19");
+    EXPECT_EQ(text("LabelXor"), "33");
+    messages.answer(MessageAnswer::Yes);
+    click("Button1");
+    EXPECT_EQ(sent, std::vector<QString> {directory.filePath("app.s19")});
+
+    // A new preparation begins: whatever it ends in, the old file is not sent.
+    hint.forgetPreparation();
+    EXPECT_FALSE(hint.isVisible());
+    messages.clear();
+    click("Button1");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(sent.size(), 1u);
+
+    hint.FillAndShow();
+    EXPECT_EQ(text("FileNameLabel"), "Firmware file is a411.s19");
+    EXPECT_EQ(text("LabelPassword"), "1) Type the password \"OTHER\"");
+}
+
+TEST_F(HintWindow, SendIsDisabledAndRefusedWhileTheLinkIsHeld)
+{
+    createFile("full.s19");
+    hint.FillAndShow();
+    auto *button = &testsupport::namedChild<QPushButton>(hint, "Button1");
+    ASSERT_TRUE(linkOwner.tryTake(comms::Conversation::FileTransfer));
+    EXPECT_FALSE(button->isEnabled());
+
+    // The button's own slot, as a shortcut or a queued click would reach it.
+    QMetaObject::invokeMethod(button, "clicked", Q_ARG(bool, false));
+    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()})
+        << "refused before asking";
+    EXPECT_TRUE(sent.empty());
+
+    linkOwner.giveBack(comms::Conversation::FileTransfer);
+    EXPECT_TRUE(button->isEnabled());
 }
 
 } // namespace olvex::probe

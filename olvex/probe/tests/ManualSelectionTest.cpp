@@ -3,6 +3,7 @@
 #include "probe/CurrentProbe.h"
 #include "probe/ProbeVariants.h"
 #include "testsupport/LocaleScope.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
 
@@ -24,9 +25,9 @@ protected:
 
     QList<QRadioButton *> entries() const
     {
-        return dialog.findChild<QGroupBox *>("RadioGroup1")->findChildren<QRadioButton *>();
+        return testsupport::namedChild<QGroupBox>(dialog, "RadioGroup1").findChildren<QRadioButton *>();
     }
-    void click(const char *button) { dialog.findChild<QPushButton *>(button)->click(); }
+    void click(const char *button) { testsupport::namedChild<QPushButton>(dialog, button).click(); }
 
     void selectRow(int row)
     {
@@ -45,8 +46,8 @@ protected:
 TEST_F(ManualSelection, ListsTheTwentyVariantsWithNoneSelectedOnEveryShowing)
 {
     EXPECT_EQ(dialog.windowTitle(), "Manual selection");
-    EXPECT_EQ(dialog.findChild<QLabel *>("Label1")->text(), "Please select your  probe revision");
-    EXPECT_FALSE(dialog.findChild<QGroupBox *>("RadioGroup1")->accessibleName().isEmpty());
+    EXPECT_EQ(testsupport::namedChild<QLabel>(dialog, "Label1").text(), "Please select your  probe revision");
+    EXPECT_FALSE(testsupport::namedChild<QGroupBox>(dialog, "RadioGroup1").accessibleName().isEmpty());
 
     for (int showing = 1; showing <= 2; ++showing) {
         SCOPED_TRACE(showing);

@@ -3,6 +3,7 @@
 // then shows and sends.
 #include "ProbeJobFixture.h"
 
+#include "comms/LinkOwner.h"
 #include "probe/CodeReference.h"
 #include "probe/UpgradeHint.h"
 
@@ -228,7 +229,8 @@ TEST_P(FirmwareFile, IsSentOnlyWhenThere)
     probe.SetFileName("full.s19");
     probe.SetPartialFileName("app.s19");
     probe.SetPartialUpgrade(static_cast<std::uint8_t>(GetParam().partialUpgrade));
-    const auto choice = firmwareFileToSend(probe, files::DataLocations::inOneDirectory(directory.path()));
+    const auto choice =
+        firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(directory.path()));
     if (GetParam().sent) {
         ASSERT_TRUE(std::holds_alternative<QString>(choice));
         EXPECT_EQ(std::get<QString>(choice), directory.filePath(QString::fromStdString(*GetParam().sent)));
@@ -280,9 +282,11 @@ TEST_F(UpgradePreparation, SentFirmwareGivesTheReferenceCodes)
     };
     ASSERT_TRUE(waitFor(probesim::FirmwareUpgrade::Stage::Receiving));
 
-    const auto path = firmwareFileToSend(probe, files::DataLocations::inOneDirectory(logDirectory.path()));
+    const auto path =
+        firmwareFileToSend(preparedUpgrade(probe), files::DataLocations::inOneDirectory(logDirectory.path()));
     ASSERT_TRUE(std::holds_alternative<QString>(path));
-    transfer::AsciiSender sender;
+    comms::LinkOwner linkOwner;
+    transfer::AsciiSender sender {linkOwner};
     QSignalSpy finished(&sender, &transfer::AsciiSender::finished);
     QString error;
     ASSERT_TRUE(sender.start(std::get<QString>(path), port, &error)) << error.toStdString();

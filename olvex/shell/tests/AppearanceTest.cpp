@@ -9,6 +9,7 @@
 #include "terminal/VtEmulator.h"
 #include "testsupport/LocaleScope.h"
 #include "testsupport/ModalAnswer.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestFiles.h"
 
@@ -83,7 +84,7 @@ TEST_F(ColorDialog, OpensOnTheTerminalColoursAndOkRepaintsABlankScreen)
         click(d, 3, Qt::RightButton);
         EXPECT_EQ(sampleText(d), QColor(0, 255, 0));
         EXPECT_EQ(sampleBack(d), QColor(128, 128, 0));
-        d.findChild<QPushButton *>("OKBtn")->click();
+        testsupport::namedChild<QPushButton>(d, "OKBtn").click();
     });
     EXPECT_EQ(terminal.textColor(), QColor(0, 255, 0));
     EXPECT_EQ(terminal.backgroundColor(), QColor(128, 128, 0));
@@ -103,7 +104,7 @@ TEST_F(ColorDialog, KeyboardChoosesBothCells)
         QTest::keyClick(d.CColorGrid1, Qt::Key_B);
         EXPECT_EQ(d.CColorGrid1->foregroundIndex(), 2);
         EXPECT_EQ(d.CColorGrid1->backgroundIndex(), 0);
-        d.findChild<QPushButton *>("OKBtn")->click();
+        testsupport::namedChild<QPushButton>(d, "OKBtn").click();
     });
     EXPECT_EQ(terminal.textColor(), QColor(0, 128, 0));
     EXPECT_EQ(terminal.backgroundColor(), QColor(0, 0, 0));
@@ -114,7 +115,7 @@ TEST_F(ColorDialog, CancelChangesNothing)
     runDialog([&](TColorDialog16 &d) {
         click(d, 12, Qt::LeftButton);
         click(d, 14, Qt::RightButton);
-        d.findChild<QPushButton *>("CancelBtn")->click();
+        testsupport::namedChild<QPushButton>(d, "CancelBtn").click();
     });
     EXPECT_EQ(terminal.textColor(), QColor(Qt::white));
     EXPECT_EQ(terminal.backgroundColor(), QColor(Qt::black));
@@ -127,7 +128,7 @@ TEST_F(ColorDialog, ColourOutsideTheTableKeepsTheGridCell)
 {
     runDialog([&](TColorDialog16 &d) {
         click(d, 6, Qt::LeftButton);
-        d.findChild<QPushButton *>("CancelBtn")->click();
+        testsupport::namedChild<QPushButton>(d, "CancelBtn").click();
     });
     terminal.setTextColor(QColor(1, 2, 3));
     runDialog([&](TColorDialog16 &d) {
@@ -263,6 +264,6 @@ TEST(AboutBox, ShowsTheVersionAndOpensBothLinks)
     about.hide();
 
     testsupport::ModalAnswer modal(
-        [](QDialog &shown) { shown.findChild<QPushButton *>("OKButton")->click(); });
+        [](QDialog &shown) { testsupport::namedChild<QPushButton>(shown, "OKButton").click(); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }

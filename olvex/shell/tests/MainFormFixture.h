@@ -5,6 +5,7 @@
 #include "shell/Olvex0.h"
 #include "terminal/TerminalView.h"
 #include "terminal/VtEmulator.h"
+#include "testsupport/NamedChild.h"
 #include "testsupport/ScriptedFiles.h"
 #include "testsupport/ScriptedMessages.h"
 #include "testsupport/TestApplication.h"
@@ -60,8 +61,7 @@ protected:
 
     static QString panel(TOlvexMainForm &form, const char *name)
     {
-        auto *label = form.findChild<QLabel *>(QLatin1String(name));
-        return label ? label->text() : QStringLiteral("<missing>");
+        return testsupport::namedChild<QLabel>(form, QLatin1String(name)).text();
     }
 
     static QString screenText(terminal::TerminalView &terminal)
@@ -74,7 +74,7 @@ protected:
 
     static QAction *action(TOlvexMainForm &form, const char *name)
     {
-        return form.findChild<QAction *>(QLatin1String(name));
+        return &testsupport::namedChild<QAction>(form, QLatin1String(name));
     }
 
     QTemporaryDir dir;

@@ -19,7 +19,7 @@ protected:
 
     static QString probePanel(shell::TOlvexMainForm &form)
     {
-        return form.findChild<shell::StandByPanel *>("StatusPanelProbe")->text();
+        return testsupport::namedChild<shell::StandByPanel>(form, "StatusPanelProbe").text();
     }
 
     static bool waitForJobEnd(shell::TOlvexMainForm &form)
@@ -149,4 +149,44 @@ TEST_F(MainFormJobs, APortThatVanishesMidJobEndsItAndRestoresTheWindow)
     EXPECT_TRUE(action(*form, "ToolButton3")->isEnabled());
     EXPECT_TRUE(form->terminalView().isEnabled());
     EXPECT_EQ(probePanel(*form), "");
+}
+
+// Another window's conversation (here a telemetry test) holds the link: the
+// probe and port commands are disabled and refused, the terminal says it is
+// read-only, and the link given back restores exactly what the job logic
+// asked for (Upgrade and Upload cast stay disabled until identification).
+TEST_F(MainFormJobs, AHeldLinkAndTheJobLogicDoNotUndoEachOther)
+{
+    auto form = createOnSimulator();
+    comms::LinkOwner &link = form->portAccess().linkOwner();
+    const char *guarded[] = {"Detect1",       "ToolButton1", "Upgrade1",    "Set_Time",
+                             "Remotecast1",   "Stop_Cast",   "ReadCast",    "Telemetrytest1",
+                             "Sendtextfile1", "Open1",       "ToolButton3", "Properties1"};
+    ASSERT_TRUE(link.tryTake(comms::Conversation::TelemetryTest));
+    for (const char *name : guarded)
+        EXPECT_FALSE(action(*form, name)->isEnabled()) << name;
+    EXPECT_TRUE(action(*form, "Capturetext1")->isEnabled()) << "capture does not talk to the probe";
+    EXPECT_EQ(panel(*form, "StatusPanelLink"), "Terminal read-only until the telemetry test ends");
+    EXPECT_EQ(form->terminalView().accessibleDescription(), panel(*form, "StatusPanelLink"));
+
+    currentProbe.SetCommand("TS 1\n");
+    form->launchSendCommand();
+    EXPECT_EQ(messages.texts(), std::vector<QString> {comms::LinkOwner::busyText()});
+    EXPECT_FALSE(form->isJobRunning());
+
+    link.giveBack(comms::Conversation::TelemetryTest);
+    EXPECT_TRUE(panel(*form, "StatusPanelLink").isEmpty());
+    for (const char *name : {"Detect1", "Set_Time", "Sendtextfile1", "ToolButton3", "Properties1"})
+        EXPECT_TRUE(action(*form, name)->isEnabled()) << name;
+    EXPECT_FALSE(action(*form, "Upgrade1")->isEnabled());
+    EXPECT_FALSE(action(*form, "ReadCast")->isEnabled());
+
+    // A job's own end asks for the commands while its thread still holds
+    // the link; they come back once the thread has ended.
+    action(*form, "Detect1")->trigger();
+    ASSERT_TRUE(waitForJobEnd(*form));
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isHeld(), 5000);
+    for (const char *name : {"Detect1", "Upgrade1", "ReadCast", "Sendtextfile1"})
+        EXPECT_TRUE(action(*form, name)->isEnabled()) << name;
+    EXPECT_EQ(simulator.commandCount("TS"), 0u);
 }

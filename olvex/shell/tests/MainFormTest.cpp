@@ -95,8 +95,8 @@ TEST_F(MainFormTest, CommandLineBaudAndPortBeatTheSettingsFile)
 TEST_F(MainFormTest, AdminMenusOnlyWithTheExactOption)
 {
     const auto adminMenusShown = [](TOlvexMainForm &form) {
-        return form.findChild<QMenu *>("Deploy1")->menuAction()->isVisible()
-            && form.findChild<QMenu *>("DTR1")->menuAction()->isVisible();
+        return testsupport::namedChild<QMenu>(form, "Deploy1").menuAction()->isVisible()
+            && testsupport::namedChild<QMenu>(form, "DTR1").menuAction()->isVisible();
     };
     EXPECT_FALSE(adminMenusShown(*create({"--ADMIN"})));
     EXPECT_TRUE(adminMenusShown(*create({"--admin"})));

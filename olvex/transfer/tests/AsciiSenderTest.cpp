@@ -1,6 +1,7 @@
 #include "transfer/AsciiSender.h"
 
 #include "common/Timings.h"
+#include "comms/LinkOwner.h"
 #include "probesim/ProbeSimulator.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TestApplication.h"
@@ -70,7 +71,8 @@ protected:
     QTemporaryDir dir;
     PseudoTerminal far;
     ComPort port;
-    AsciiSender sender;
+    comms::LinkOwner linkOwner;
+    AsciiSender sender {linkOwner};
 };
 
 } // namespace
@@ -204,6 +206,64 @@ INSTANTIATE_TEST_SUITE_P(Ways, AsciiSenderPortLossTest,
                          [](const auto &testCase) {
                              return testCase.param == PortLoss::ClosedByUser ? "ClosedByUser" : "DeviceGone";
                          });
+
+// The link is the transfer's from start() to finished(), whichever way it
+// ends: a listener of finished() may start the next conversation at once.
+enum class Ending { Completed, Cancelled, ClosedByUser, DeviceGone };
+
+class AsciiSenderLinkTest : public AsciiSenderTest, public ::testing::WithParamInterface<Ending> { };
+
+TEST_P(AsciiSenderLinkTest, HoldsTheLinkUntilItsEnd)
+{
+    const QByteArray contents = textLines(GetParam() == Ending::Completed ? 3 : 200);
+    openPort(115200);
+    std::vector<comms::Conversation> holderAtFinish;
+    QObject::connect(&sender, &AsciiSender::finished, &sender,
+                     [&] { holderAtFinish.push_back(linkOwner.holder()); });
+    startAndWaitForFirstLine(contents);
+    EXPECT_EQ(linkOwner.holder(), comms::Conversation::FileTransfer);
+
+    switch (GetParam()) {
+    case Ending::Completed:
+        break;
+    case Ending::Cancelled:
+        sender.cancel();
+        break;
+    case Ending::ClosedByUser:
+        port.close();
+        break;
+    case Ending::DeviceGone:
+        far.hangUp();
+        break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !holderAtFinish.empty(); }));
+    EXPECT_EQ(holderAtFinish, std::vector<comms::Conversation> {comms::Conversation::None});
+    EXPECT_FALSE(linkOwner.isHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AsciiSenderLinkTest,
+                         ::testing::Values(Ending::Completed, Ending::Cancelled, Ending::ClosedByUser,
+                                           Ending::DeviceGone));
+
+TEST_F(AsciiSenderTest, RefusedWhileAnotherConversationHoldsTheLinkBeforeReadingTheFile)
+{
+    openPort(115200);
+    ASSERT_TRUE(linkOwner.tryTake(comms::Conversation::ProbeJob));
+    QSignalSpy started(&sender, &AsciiSender::started);
+    QString error;
+    // A missing file shows that nothing was read: its error would name it.
+    EXPECT_FALSE(sender.start(dir.filePath("missing.txt"), port, &error));
+    EXPECT_EQ(error, comms::LinkOwner::busyText());
+    EXPECT_FALSE(sender.start(writeFile(textLines(3)), port, &error));
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(linkOwner.holder(), comms::Conversation::ProbeJob) << "the refusal leaves the holder alone";
+    QTest::qWait(200);
+    EXPECT_TRUE(far.received().isEmpty());
+
+    linkOwner.giveBack(comms::Conversation::ProbeJob);
+    EXPECT_FALSE(sender.start(dir.filePath("missing.txt"), port, &error));
+    EXPECT_FALSE(linkOwner.isHeld()) << "a file that cannot be read gives the link back";
+}
 
 TEST_F(AsciiSenderTest, LinesTakeAtLeastTheirWireTimePlusTheLineDelay)
 {
