@@ -28,7 +28,7 @@ void centreOnParent(QWidget &window)
 
 } // namespace
 
-TTimeSelect::TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &, MessageSink &, QWidget *parent)
+TTimeSelect::TTimeSelect(probe::JobLauncher &launcher, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       launcher_(launcher)
 {

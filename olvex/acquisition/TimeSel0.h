@@ -8,23 +8,18 @@
 class QLabel;
 class QPushButton;
 
-namespace olvex {
-class MessageSink;
-}
 namespace olvex::probe {
-class CURRENTPROBE;
 class JobLauncher;
-} // namespace olvex::probe
+}
 
 namespace olvex::acquisition {
 
 class TTimeSelect : public QDialog {
     Q_OBJECT
 public:
-    // All references must outlive the dialog. The probe record is written
-    // by the launcher, once it has accepted the job.
-    TTimeSelect(probe::JobLauncher &launcher, probe::CURRENTPROBE &probe, MessageSink &messages,
-                QWidget *parent = nullptr);
+    // The launcher must outlive the dialog. The probe record is written by
+    // the launcher, once it has accepted the job.
+    explicit TTimeSelect(probe::JobLauncher &launcher, QWidget *parent = nullptr);
 
     ClockPanel &clock() { return *clock_; }
 

@@ -34,7 +34,9 @@ namespace olvex::castupload {
 
 namespace {
 
-constexpr int ClientWidth = 509;
+// Wider than the first design's 509: each cast carries what the folder holds
+// of it and its result.
+constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 277;
 
 // A caption above its field; the caption names the field.
@@ -355,6 +357,7 @@ void TLetturaCast::markCastOnDisk(QListWidgetItem *item)
                                                text::toCp1252(entry));
     const QString mark = castOnDiskText(onDisk, text::toCp1252(entry));
     item->setText(mark.isEmpty() ? entry : entry + QStringLiteral("   [") + mark + QLatin1Char(']'));
+    item->setToolTip(item->text());
     item->setData(CompleteOnDiskRole, onDisk.state == CastOnDisk::State::Complete);
     // A cast already read is not picked again unless the user picks it.
     if (onDisk.state == CastOnDisk::State::Complete)
@@ -385,7 +388,8 @@ void TLetturaCast::showCastResult(const UploadEffect &effect)
     item->setText(item->data(ProbeTextRole).toString() + QStringLiteral("   [") + castResultText(effect.result)
                   + QLatin1Char(']'));
     item->setData(CompleteOnDiskRole, effect.result.outcome == CastOutcome::Completed);
-    item->setToolTip(effect.result.reason);
+    item->setToolTip(effect.result.reason.isEmpty() ? item->text()
+                                                    : item->text() + QLatin1Char('\n') + effect.result.reason);
 }
 
 } // namespace olvex::castupload

@@ -16,6 +16,13 @@ using castupload::UploadSession;
 
 namespace {
 
+// A message's own text, without the lines that name the cast and its file:
+// the progress line names them already.
+QString firstLine(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
 QString countText(int done, int total)
 {
     return total >= 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QStringLiteral("%1/?").arg(done);
@@ -164,11 +171,11 @@ void HeadlessReadout::onUploadEffect(const UploadEffect &effect)
             if (stage_ == Stage::Listing)
                 listingCut_ = true;
             else if (stage_ == Stage::Uploading) {
-                lastProblem_ = effect.message.text;
+                lastProblem_ = firstLine(effect.message.text);
                 stopProbe();
             }
         } else if (stage_ == Stage::Uploading) {
-            lastProblem_ = effect.message.text;
+            lastProblem_ = firstLine(effect.message.text);
         }
         break;
     case Kind::ListAppend:

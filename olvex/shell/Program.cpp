@@ -36,7 +36,7 @@ AssembledProgram assembleProgram(const QStringList &arguments, probe::CURRENTPRO
     windows.about = new TAboutBox(&mainForm);
     windows.manualSelection = new probe::TManualSel(currentProbe, messages, &mainForm);
     windows.timeSelect =
-        new acquisition::TTimeSelect(mainForm.jobLauncher(), currentProbe, messages, &mainForm);
+        new acquisition::TTimeSelect(mainForm.jobLauncher(), &mainForm);
     windows.colors = new TColorDialog16(mainForm.terminalView(), &mainForm);
     windows.remote = new acquisition::TRemote(mainForm.jobLauncher(), currentProbe, messages, &mainForm);
     auto *castUpload = new castupload::TLetturaCast(portAccess, currentProbe, messages, files, &mainForm);

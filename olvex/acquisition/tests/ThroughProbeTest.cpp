@@ -210,7 +210,7 @@ TEST_F(ThroughProbe, TimedSendAfterAProfileThatFailedBeforeItsEndConditionSendsT
 
 TEST_F(ThroughProbe, ClockLinesReachTheProbeExactly)
 {
-    TTimeSelect dialog(launcher, probe, messages);
+    TTimeSelect dialog(launcher);
     dialog.clock().setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(14, 7, 9)); });
     testsupport::ModalAnswer answer([](QDialog &shown) {
         shown.findChild<QDateEdit *>("DatePicker1")->setDate(QDate(2024, 2, 29));

@@ -83,7 +83,7 @@ protected:
     FakeLauncher launcher;
     probe::CURRENTPROBE probe;
     testsupport::ScriptedMessages messages;
-    TTimeSelect dialog {launcher, probe, messages};
+    TTimeSelect dialog {launcher};
 };
 
 TEST_F(ClockDialog, ShowsTodayAndNowUnderItsCaptions)
