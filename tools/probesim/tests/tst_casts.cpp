@@ -283,7 +283,8 @@ TEST(CastCommandLine, SwitchesFillTheMemoryAndFaults)
     const std::optional<CommandLine> line =
         parseCommandLine({"--cast", "100000", "--cast=4:0,1,2,7", "--cast", "0:", "--baud", "115200",
                           "--bad-line", "1:3", "--drop-line", "2:4:2", "--stall=1:9:1", "--vanish-at", "2:3",
-                          "--random-faults", "7:5", "--type", " 411"},
+                          "--random-faults", "7:5", "--type", " 411", "--reported-casts", "2147483647",
+                          "--announce", "2:3"},
                          &error);
     ASSERT_TRUE(line) << error;
     ASSERT_EQ(line->casts.casts.size(), 3u);
@@ -299,12 +300,16 @@ TEST(CastCommandLine, SwitchesFillTheMemoryAndFaults)
     EXPECT_EQ(line->casts.faults.randomSeed, 7u);
     EXPECT_DOUBLE_EQ(line->casts.faults.randomRate, 0.05);
     EXPECT_EQ(line->config.identity.type, " 411");
+    EXPECT_EQ(line->casts.reportedCasts, 2147483647L);
+    EXPECT_EQ(line->casts.announced, (std::map<int, int> {{2, 3}}));
 
     for (const char *bad : {"--cast=x", "--cast=3:1,,2", "--bad-line=1", "--bad-line=0:1", "--stall=1:2:0",
-                            "--vanish-at=1:2:3", "--random-faults=1:101", "--baud=-1"})
+                            "--vanish-at=1:2:3", "--random-faults=1:101", "--baud=-1", "--reported-casts=x",
+                            "--announce=0:3", "--announce=2"})
         EXPECT_FALSE(parseCommandLine({bad}, nullptr)) << bad;
 
     for (const char *name :
-         {"--cast", "--baud", "--bad-line", "--drop-line", "--stall", "--vanish-at", "--random-faults"})
+         {"--cast", "--baud", "--bad-line", "--drop-line", "--stall", "--vanish-at", "--random-faults",
+          "--reported-casts", "--announce"})
         EXPECT_NE(usageText().find(name), std::string::npos) << name;
 }
