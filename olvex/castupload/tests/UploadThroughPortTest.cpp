@@ -249,8 +249,11 @@ TEST_F(UploadThroughPort, TheLinkIsHeldWhileTheWindowIsOpenAndRefusedToOthers)
     harness.upload(dir.path(), {1});
     ASSERT_TRUE(uploadEnds(10000));
     EXPECT_EQ(harness.link.holder(), comms::Conversation::CastUpload);
+    // Paced, so that the cast is still being written when it is stopped.
+    probesim::Faults paced;
+    paced.shaping.baudRate = 9600;
+    sim.setFaults(paced);
     harness.upload(dir.path(), {2});
-    harness.boxes.answer(MessageAnswer::YesToAll);
     ASSERT_TRUE(testsupport::waitUntil([&] { return harness.session().fileOpen(); }, 5000));
     harness.post(&UploadSession::stop);
     EXPECT_EQ(harness.link.holder(), comms::Conversation::CastUpload);
