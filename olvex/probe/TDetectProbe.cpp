@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Text.h"
+#include "common/WindowThread.h"
 #include "probe/CodeReference.h"
 #include "probe/CurrentProbe.h"
 #include "probe/Identification.h"
@@ -54,9 +55,17 @@ void TDetectProbe::stopAndWait()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+TDetectProbe::~TDetectProbe()
+{
+    // Deleted once the thread has finished (QThread::finished, then a
+    // deferred delete through Qt's event queue): all the job did comes first.
+    detail::takeOver(this);
+}
+
 void TDetectProbe::run()
 {
     Execute();
+    detail::handOver(this);
 }
 
 void TDetectProbe::Execute()

@@ -36,6 +36,8 @@ public:
     TDetectProbe(ProbeJob probeJob, JobCommand command, CURRENTPROBE &probe, JobHost &host,
                  ReplyState &replies, files::DataLocations dataLocations, QObject *parent = nullptr);
 
+    ~TDetectProbe() override;
+
     // Any thread: makes the running job end at its next wait, without any
     // further message or window change. The reply timer and matcher may be
     // left running; this is meant for a program that is shutting down.

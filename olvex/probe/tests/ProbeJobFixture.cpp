@@ -1,5 +1,6 @@
 #include "ProbeJobFixture.h"
 
+#include "common/WindowThread.h"
 #include "probe/TDetectProbe.h"
 #include "testsupport/TestApplication.h"
 
@@ -58,11 +59,18 @@ bool ProbeJobTest::runJob(ProbeJob probeJob, const JobCommand &command)
 
 bool ProbeJobTest::runOnWorker(std::function<void()> work)
 {
-    std::unique_ptr<QThread> worker(QThread::create(std::move(work)));
-    if (runToEnd(*worker, Patience))
-        return true;
-    worker->wait();
-    return false;
+    // The worker's end reaches this thread through Qt's event queue; the
+    // hand-over tells a ThreadSanitizer build that all it did comes first.
+    int token = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&token, work = std::move(work)] {
+        work();
+        detail::handOver(&token);
+    }));
+    const bool ended = runToEnd(*worker, Patience);
+    if (!ended)
+        worker->wait();
+    detail::takeOver(&token);
+    return ended;
 }
 
 std::vector<std::string> ProbeJobTest::commandNames() const
