@@ -122,43 +122,57 @@ unpack() {
   tar -xf "$1" -C "$2" --strip-components=1
 }
 
+# A Qt module's build that was stopped (Ctrl+C, a reboot) goes on where it
+# stopped: its configured build directory is kept until it is installed.
+configured() { [ -f "$cache/build/$1/build.ninja" ]; }
+
 build_qtbase() {
   local stamp=$qt_prefix/.olvex-qtbase-done src=$cache/src/qtbase
   [ -f "$stamp" ] && { echo "Qt Base $qt_version for Windows: cached in $qt_prefix"; return 0; }
-  local archive
-  if [ -n "$qtbase_src" ]; then archive=$(fetch "$qtbase_src"); else archive=$(debian_orig qt6-base); fi
-  say "Building Qt Base $qt_version for Windows from $archive"
-  unpack "$archive" "$src"
-  # Without OpenGL, isSoftwareGl() refers to the dynamic-GL helpers that are not built.
-  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-      "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
+  if configured qtbase; then
+    say "Going on with the Qt Base build in $cache/build/qtbase"
+  else
+    local archive
+    if [ -n "$qtbase_src" ]; then archive=$(fetch "$qtbase_src"); else archive=$(debian_orig qt6-base); fi
+    say "Building Qt Base $qt_version for Windows from $archive"
+    unpack "$archive" "$src"
+    # Without OpenGL, isSoftwareGl() refers to the dynamic-GL helpers that are not built.
+    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+        "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
+    configure_qtbase "$src"
+  fi
+  cmake --build "$cache/build/qtbase" -j "$jobs"
+  cmake --install "$cache/build/qtbase"
+  touch "$stamp"
+}
+
+configure_qtbase() { # SOURCE_DIR
   local off=() f
   for f in opengl dbus sql network printsupport concurrent xml icu system_zlib tabletevent; do
     off+=("-DFEATURE_$f=OFF")
   done
   rm -rf "$cache/build/qtbase"
-  cmake -S "$src" -B "$cache/build/qtbase" -G Ninja \
+  cmake -S "$1" -B "$cache/build/qtbase" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
       -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "${off[@]}"
-  cmake --build "$cache/build/qtbase" -j "$jobs"
-  cmake --install "$cache/build/qtbase"
-  touch "$stamp"
 }
 
 # Builds a Qt module with the Windows Qt's own qt-cmake.
 build_qt_module() {
   local name=$1 src_setting=$2 stamp=$qt_prefix/.olvex-$1-done
   [ -f "$stamp" ] && { echo "$name $qt_version for Windows: cached"; return 0; }
-  local archive
-  archive=$(fetch "$src_setting")
-  say "Building $name $qt_version for Windows from $archive"
-  unpack "$archive" "$cache/src/$name"
-  rm -rf "$cache/build/$name"
-  "$qt_prefix/bin/qt-cmake" -S "$cache/src/$name" -B "$cache/build/$name" -G Ninja \
-      -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  if ! configured "$name"; then
+    local archive
+    archive=$(fetch "$src_setting")
+    say "Building $name $qt_version for Windows from $archive"
+    unpack "$archive" "$cache/src/$name"
+    rm -rf "$cache/build/$name"
+    "$qt_prefix/bin/qt-cmake" -S "$cache/src/$name" -B "$cache/build/$name" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  fi
   cmake --build "$cache/build/$name" -j "$jobs"
   cmake --install "$cache/build/$name"
   touch "$stamp"
@@ -172,13 +186,15 @@ build_libvterm() {
   say "Building libvterm for Windows"
   unpack "$(debian_orig libvterm)" "$src"
   local t
+  # Release archives carry the generated character-set tables; a checkout
+  # has only their sources.
   for t in "$src"/src/encoding/*.tbl; do
-    [ -f "${t%.tbl}.inc" ] || perl "$src/tbl2inc_c.pl" "$t" > "${t%.tbl}.inc"
+    if [ -f "$t" ] && [ ! -f "${t%.tbl}.inc" ]; then perl "$src/tbl2inc_c.pl" "$t" > "${t%.tbl}.inc"; fi
   done
   rm -rf "$obj" && mkdir -p "$obj" "$deps_prefix/lib/pkgconfig" "$deps_prefix/include"
   local c
   for c in "$src"/src/*.c; do
-    $triplet-gcc-posix -O2 -std=c99 -I"$src/include" -c "$c" -o "$obj/$(basename "${c%.c}").o"
+    $triplet-gcc-posix -O2 -std=c99 -w -I"$src/include" -c "$c" -o "$obj/$(basename "${c%.c}").o"
   done
   $triplet-ar rcs "$deps_prefix/lib/libvterm.a" "$obj"/*.o
   cp "$src"/include/*.h "$deps_prefix/include/"
@@ -186,7 +202,7 @@ build_libvterm() {
 prefix=$deps_prefix
 Name: vterm
 Description: Abstract VT220/xterm/ECMA-48 emulation library
-Version: $(sed -n 's/^VERSION_MAJOR=\(.*\)/\1/p' "$src/Makefile").$(sed -n 's/^VERSION_MINOR=\(.*\)/\1/p' "$src/Makefile")
+Version: $(sed -n 's/^VERSION=//p' "$src/Makefile")
 Libs: -L\${prefix}/lib -lvterm
 Cflags: -I\${prefix}/include
 PC
