@@ -167,7 +167,7 @@ drive() {
   xdotool type --delay 150 VT; keys Return
   sleep 2
   shot "$label-terminal"
-  if grep -q '^VT' "$log"; then
+  if grep -qx 'RX VT' "$log"; then
     record "$label: VT typed reaches the probe" "$(seconds_since "$start")" Passed
   else
     record "$label: VT typed reaches the probe" "$(seconds_since "$start")" Failed
