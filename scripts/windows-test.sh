@@ -10,7 +10,7 @@
 #    Wine prefix's dosdevices: the window opens, "VT" typed reaches the probe
 #    and its prompt comes back, Identify names the simulated probe, and cast 1
 #    uploads to a file byte-identical to the one the Linux build's olvex
-#    uploads from the same simulated probe.
+#    uploads from the same simulated probe; then interpolate.exe opens.
 # Prints a summary as ctest does; exits non-zero when a test failed.
 #
 # Needs the Linux build (scripts/build.sh) for probesim and the reference
@@ -233,6 +233,19 @@ run_smoke_test() {
   stop_run
 
   local start file ok=Passed
+  start=$(now_ms)
+  (cd "$smoke/windows" && "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
+  app_pid=$!
+  if wait_for 60 window_named "Interpolation - best fit"; then
+    sleep 2
+    shot windows-interpolate
+    record "windows: interpolate window opens" "$(seconds_since "$start")" Passed
+  else
+    record "windows: interpolate window opens" "$(seconds_since "$start")" Failed
+  fi
+  kill "$app_pid" 2>/dev/null || true
+  app_pid=
+
   start=$(now_ms)
   file=$(ls "$smoke/linux-casts" | head -n 1)
   if [ -z "$file" ] || ! cmp "$smoke/linux-casts/$file" "$smoke/windows-casts/$file"; then ok=Failed; fi
