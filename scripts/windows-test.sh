@@ -98,7 +98,8 @@ sim_pid=
 app_pid=
 cleanup() {
   for pid in $app_pid $sim_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$app_pid" ] && "$wine" wineserver -k 2>/dev/null || true
+  # Whatever still runs in the private prefix.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -226,7 +227,7 @@ run_smoke_test() {
   # The Windows program from the folder the zip holds, on COM5.
   cp -r "$dist" "$smoke/windows"
   start_simulator "$WINEPREFIX/dosdevices/com5" "$smoke/windows-sim.log"
-  (cd "$smoke/windows" && "$wine" olvex.exe -p 5 > "$smoke/windows-olvex.log" 2>&1) &
+  (cd "$smoke/windows" && exec "$wine" olvex.exe -p 5 > "$smoke/windows-olvex.log" 2>&1) &
   app_pid=$!
   wait_for 60 window_named "Terminal Emulation" || true
   drive windows "$smoke/windows-sim.log" "$smoke/windows-casts" "$(winpath "$smoke/windows-casts")"
@@ -234,7 +235,7 @@ run_smoke_test() {
 
   local start file ok=Passed
   start=$(now_ms)
-  (cd "$smoke/windows" && "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
+  (cd "$smoke/windows" && exec "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
   app_pid=$!
   if wait_for 60 window_named "Interpolation - best fit"; then
     sleep 2
