@@ -137,9 +137,12 @@ private:
 
     void saveEnv(const char *variable)
     {
-        saved_.push_back({variable,
-                          qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable))
-                                                              : std::nullopt});
+        // Filled step by step: GCC 12 for Windows takes an optional built in
+        // a conditional expression for uninitialized.
+        std::optional<QByteArray> value;
+        if (qEnvironmentVariableIsSet(variable))
+            value = qgetenv(variable);
+        saved_.emplace_back(variable, std::move(value));
     }
 
     QLocale savedDefault_;
