@@ -1,5 +1,6 @@
 #include "comms/ComPort.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,6 +14,70 @@
 #endif
 
 namespace olvex::comms {
+
+namespace {
+
+// The handshakes of a serial line: RTS/CTS, DTR/DSR, and XON/XOFF on what
+// the program transmits (it stops on the probe's XOFF) and on what it
+// receives (it sends XOFF when its buffer fills).
+struct LineHandshakes {
+    bool rtsCts = false;
+    bool dtrDsr = false;
+    bool xonXoffTransmit = false;
+    bool xonXoffReceive = false;
+};
+
+// Sets `wanted` on the open line `handle` with the given XON and XOFF
+// characters, all of them together where the system allows, and returns
+// what the driver kept: a handshake it cannot do comes back off.
+#if defined(Q_OS_UNIX)
+LineHandshakes setLineHandshakes(int fd, const LineHandshakes &wanted, quint8 xon, quint8 xoff)
+{
+    termios tio {};
+    if (fd < 0 || tcgetattr(fd, &tio) != 0)
+        return {};
+    tio.c_cflag = wanted.rtsCts ? (tio.c_cflag | CRTSCTS) : (tio.c_cflag & ~tcflag_t(CRTSCTS));
+    tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    tio.c_iflag |= (wanted.xonXoffTransmit ? IXON : 0) | (wanted.xonXoffReceive ? IXOFF : 0);
+    tio.c_cc[VSTART] = cc_t(xon);
+    tio.c_cc[VSTOP] = cc_t(xoff);
+    tcsetattr(fd, TCSANOW, &tio);
+    termios kept {};
+    if (tcgetattr(fd, &kept) != 0)
+        return {};
+    // termios has no DTR/DSR handshake.
+    return {(kept.c_cflag & CRTSCTS) != 0, false, (kept.c_iflag & IXON) != 0, (kept.c_iflag & IXOFF) != 0};
+}
+#elif defined(Q_OS_WIN)
+LineHandshakes setLineHandshakes(HANDLE handle, const LineHandshakes &wanted, quint8 xon, quint8 xoff)
+{
+    DCB dcb {};
+    dcb.DCBlength = sizeof(dcb);
+    if (!::GetCommState(handle, &dcb))
+        return {};
+    // RTS/CTS is the port layer's own choice, already set. The DTR line is
+    // otherwise the program's to raise and drop (setDtr), so it is only
+    // handed to the driver for the handshake.
+    dcb.fOutxDsrFlow = wanted.dtrDsr;
+    if (wanted.dtrDsr)
+        dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+    else if (dcb.fDtrControl == DTR_CONTROL_HANDSHAKE)
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fOutX = wanted.xonXoffTransmit;
+    dcb.fInX = wanted.xonXoffReceive;
+    dcb.XonChar = char(xon);
+    dcb.XoffChar = char(xoff);
+    ::SetCommState(handle, &dcb);
+    DCB kept {};
+    kept.DCBlength = sizeof(kept);
+    if (!::GetCommState(handle, &kept))
+        return {};
+    return {kept.fOutxCtsFlow && kept.fRtsControl == RTS_CONTROL_HANDSHAKE,
+            kept.fOutxDsrFlow && kept.fDtrControl == DTR_CONTROL_HANDSHAKE, kept.fOutX != 0, kept.fInX != 0};
+}
+#endif
+
+} // namespace
 
 QString parityName(Parity parity)
 {
@@ -46,10 +111,25 @@ ComPort::~ComPort()
 QString ComPort::systemNameForNumber(int number)
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(number);
+    return number >= 10 ? QStringLiteral("\\\\.\\COM%1").arg(number) : QStringLiteral("COM%1").arg(number);
 #else
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);
 #endif
+}
+
+int ComPort::numberForSystemName(const QString &systemName)
+{
+#ifdef Q_OS_WIN
+    // Device names are not case-sensitive on Windows.
+    static const QRegularExpression name(QStringLiteral(R"(^(?:\\\\\.\\)?COM([1-9][0-9]{0,5})$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const int offset = 0;
+#else
+    static const QRegularExpression name(QStringLiteral("^/dev/ttyS([0-9]{1,6})$"));
+    const int offset = 1;
+#endif
+    const QRegularExpressionMatch match = name.match(systemName);
+    return match.hasMatch() ? match.captured(1).toInt() + offset : 0;
 }
 
 QString ComPort::displayName() const
@@ -216,42 +296,12 @@ bool ComPort::applyFlowControl(QString *error)
         port_.clearError();
         return false;
     }
-#if defined(Q_OS_UNIX)
-    // Both handshakes together, and XON/XOFF in one direction only, with the
-    // chosen characters; then read back what the driver kept.
-    termios tio {};
-    const int fd = int(port_.handle());
-    bool rtsCts = false;
-    bool ixon = false;
-    bool ixoff = false;
-    if (fd >= 0 && tcgetattr(fd, &tio) == 0) {
-        tio.c_cflag = wantRtsCts ? (tio.c_cflag | CRTSCTS) : (tio.c_cflag & ~tcflag_t(CRTSCTS));
-        tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
-        tio.c_iflag |= (transmit ? IXON : 0) | (receive ? IXOFF : 0);
-        tio.c_cc[VSTART] = cc_t(settings_.xonChar);
-        tio.c_cc[VSTOP] = cc_t(settings_.xoffChar);
-        tcsetattr(fd, TCSANOW, &tio);
-        termios kept {};
-        if (tcgetattr(fd, &kept) == 0) {
-            rtsCts = (kept.c_cflag & CRTSCTS) != 0;
-            ixon = (kept.c_iflag & IXON) != 0;
-            ixoff = (kept.c_iflag & IXOFF) != 0;
-        }
-    }
-    rtsCtsApplied_ = rtsCts;
-    softwareApplied_ = SoftwareFlow((ixoff ? 1 : 0) | (ixon ? 2 : 0));
-    // termios has no DTR/DSR handshake.
-    const bool dtrDsrApplied = false;
-#else
-    // Elsewhere the port layer's single choice is all there is: XON/XOFF in
-    // both directions with its own characters, or RTS/CTS.
-    rtsCtsApplied_ = wantRtsCts;
-    softwareApplied_ =
-        !wantRtsCts && wantSoftware == SoftwareFlow::Both ? SoftwareFlow::Both : SoftwareFlow::None;
-    Q_UNUSED(receive);
-    Q_UNUSED(transmit);
-    const bool dtrDsrApplied = false;
-#endif
+    const LineHandshakes kept = setLineHandshakes(
+        port_.handle(), {wantRtsCts, settings_.hardwareFlow.dtrDsr, transmit, receive},
+        settings_.xonChar, settings_.xoffChar);
+    rtsCtsApplied_ = kept.rtsCts;
+    softwareApplied_ = SoftwareFlow((kept.xonXoffReceive ? 1 : 0) | (kept.xonXoffTransmit ? 2 : 0));
+    const bool dtrDsrApplied = kept.dtrDsr;
     QStringList missing;
     if (settings_.hardwareFlow.dtrDsr && !dtrDsrApplied)
         missing << QStringLiteral("DTR/DSR");

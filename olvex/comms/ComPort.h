@@ -52,8 +52,13 @@ public:
     explicit ComPort(QObject *parent = nullptr);
     ~ComPort() override;
 
-    // The system name of port number n: "COMn" on Windows, /dev/ttyS(n-1) elsewhere.
+    // The system name of port number n: "COMn" on Windows (from COM10 on
+    // "\\.\COMn", the only name Windows opens there), /dev/ttyS(n-1) elsewhere.
     static QString systemNameForNumber(int number);
+    // The port number a system name stands for, in any form the system
+    // lists or opens it by ("COM3", "\\.\COM3" or "com3" on Windows,
+    // /dev/ttyS2 elsewhere); 0 for a name that is no numbered port.
+    static int numberForSystemName(const QString &systemName);
 
     // Opens with the current settings. False, with the reason in `error`, when
     // the port cannot be opened or cannot take one of the settings (a baud

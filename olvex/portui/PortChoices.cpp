@@ -33,11 +33,8 @@ void PortChoice::applyTo(comms::PortSettings &settings) const
 
 PortChoice choiceForLocation(const QString &systemLocation)
 {
-    for (int number = 1; number <= MaxPortNumber; ++number) {
-        if (comms::ComPort::systemNameForNumber(number) == systemLocation)
-            return numberedChoice(number);
-    }
-    return deviceChoice(systemLocation);
+    const int number = comms::ComPort::numberForSystemName(systemLocation);
+    return number > 0 && number <= MaxPortNumber ? numberedChoice(number) : deviceChoice(systemLocation);
 }
 
 PortChoice choiceForSettings(const comms::PortSettings &settings)
@@ -50,11 +47,13 @@ QList<PortChoice> portChoices(const QStringList &systemLocations, const comms::P
 {
     QList<PortChoice> choices {choiceForSettings(current)};
     for (const QString &location : systemLocations) {
+        // Windows lists \\.\COM3 for the port opened as COM3: one choice.
+        const PortChoice listedChoice = choiceForLocation(location);
         const bool listed = std::any_of(choices.cbegin(), choices.cend(), [&](const PortChoice &choice) {
-            return choice.systemName == location;
+            return choice.systemName == listedChoice.systemName;
         });
         if (!listed)
-            choices.append(choiceForLocation(location));
+            choices.append(listedChoice);
     }
     std::sort(choices.begin(), choices.end(), [](const PortChoice &a, const PortChoice &b) {
         const bool aNumbered = a.devicePath.isEmpty();

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #ifdef Q_OS_WIN
+#include <cstdio>
 #include <windows.h>
 #else
 #include <QSocketNotifier>
@@ -54,6 +55,16 @@ void onSignal(int)
 #endif
 
 } // namespace
+
+void useStartingConsole()
+{
+#ifdef Q_OS_WIN
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
 
 void onInterruption(std::function<void()> handler)
 {

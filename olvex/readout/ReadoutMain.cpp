@@ -57,6 +57,7 @@ std::optional<comms::PortSettings> readoutPortSettings(const QString &settingsFi
 int runReadout(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    useStartingConsole();
     const auto progress = [](const QString &line) { printTo(stdout, line); };
     const auto note = [](const QString &line) { printTo(stderr, line); };
 

@@ -4,9 +4,10 @@
 // Qt's default locale, both set the way the application object sets them at
 // start-up, from the environment.
 //
-// The C library can only switch to a locale that is installed. When none with
-// a decimal comma is, one is compiled from the system's locale sources into a
-// temporary directory (localedef, from the "locales" package).
+// On POSIX systems the C library can only switch to a locale that is
+// installed. When none with a decimal comma is, one is compiled from the
+// system's locale sources into a temporary directory (localedef, from the
+// "locales" package). Windows has every locale and takes it by name.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,8 +18,10 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <langinfo.h>
 #include <locale.h>
+#ifndef Q_OS_WIN
+#include <langinfo.h>
+#endif
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,10 +42,14 @@ public:
             qputenv("LOCPATH", QFile::encodeName(compiled_.path()));
         qputenv("LC_ALL", *name);
         if (QCoreApplication::instance()) {
-            std::setlocale(LC_ALL, "");
+            setProcessLocale(*name);
         } else {
             // The application object sets the process locale from the environment.
             application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+#ifdef Q_OS_WIN
+            // Not on Windows: there it is set as a program that asked for it would.
+            setProcessLocale(*name);
+#endif
         }
         QLocale::setDefault(QLocale(QString::fromLatin1(*name)));
         active_ = QByteArray(std::localeconv()->decimal_point) == ",";
@@ -67,6 +74,28 @@ public:
     bool active() const { return active_; }
 
 private:
+#ifdef Q_OS_WIN
+    static bool hasDecimalComma(const char *name)
+    {
+        const QByteArray saved = std::setlocale(LC_NUMERIC, nullptr);
+        const bool comma = std::setlocale(LC_NUMERIC, name) && QByteArray(std::localeconv()->decimal_point) == ",";
+        std::setlocale(LC_NUMERIC, saved.constData());
+        return comma;
+    }
+
+    // The C library follows no LC_ALL there: the locale is set by name.
+    static void setProcessLocale(const QByteArray &name) { std::setlocale(LC_ALL, name.constData()); }
+
+    std::optional<QByteArray> findOrBuild()
+    {
+        for (const char *name : {"de-DE", "fr-FR", "it-IT"})
+            if (hasDecimalComma(name))
+                return QByteArray(name);
+        return std::nullopt;
+    }
+#else
+    static void setProcessLocale(const QByteArray &) { std::setlocale(LC_ALL, ""); }
+
     static bool hasDecimalComma(const char *name)
     {
         locale_t locale = ::newlocale(LC_NUMERIC_MASK, name, locale_t(nullptr));
@@ -104,12 +133,16 @@ private:
         compiledUsed_ = true;
         return QByteArray("de_DE.UTF-8");
     }
+#endif
 
     void saveEnv(const char *variable)
     {
-        saved_.push_back({variable,
-                          qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable))
-                                                              : std::nullopt});
+        // Filled step by step: GCC 12 for Windows takes an optional built in
+        // a conditional expression for uninitialized.
+        std::optional<QByteArray> value;
+        if (qEnvironmentVariableIsSet(variable))
+            value = qgetenv(variable);
+        saved_.emplace_back(variable, std::move(value));
     }
 
     QLocale savedDefault_;

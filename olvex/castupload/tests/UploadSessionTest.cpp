@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 using namespace olvex;
 using namespace olvex::castupload;
@@ -558,6 +560,9 @@ TEST_F(UploadSessionTest, CreationFailureEndsTheUpload)
     EXPECT_TRUE(sendsIn(list).empty());
 }
 
+// A medium that fills up mid-cast is made with a file-size limit, which only
+// POSIX systems offer.
+#ifdef Q_OS_UNIX
 TEST_F(UploadSessionTest, FailedWriteStopsTheProbeAndIsNeverCompleted)
 {
     listed(2);
@@ -592,6 +597,7 @@ TEST_F(UploadSessionTest, FailedWriteStopsTheProbeAndIsNeverCompleted)
     lastLines(2, 1, 1);
     EXPECT_EQ(messagesIn(take()), std::vector<QString> {"Upload completed with errors"});
 }
+#endif
 
 TEST_F(UploadSessionTest, VanishedPortEndsTheUploadAtOnce)
 {

@@ -82,3 +82,31 @@ TEST(PortChoices, ApplyingAChoiceNamesThatPortAndKeepsTheRest)
     EXPECT_EQ(settings.devicePath, "/dev/ttyACM0");
     EXPECT_EQ(settings.portNumber, 7) << "the number is kept for when the path is cleared";
 }
+
+TEST(PortChoices, EveryFormOfANumberedPortsNameMapsBackToItsNumber)
+{
+    struct NameCase {
+        QString name;
+        int number;
+    };
+    const std::vector<NameCase> cases = {
+#ifdef Q_OS_WIN
+        {"COM3", 3},         {"\\\\.\\COM3", 3}, {"com3", 3},           {"\\\\.\\COM12", 12},
+        {"COM0", 0},         {"COM3x", 0},        {"\\\\.\\pipe\\COM3", 0}, {"COM99999999999", 0},
+#else
+        {"/dev/ttyS0", 1},   {"/dev/ttyS11", 12}, {"/dev/ttyS", 0},      {"/dev/ttyUSB0", 0},
+        {"/dev/ttyS1x", 0},  {"ttyS1", 0},        {"/dev/ttyS99999999999", 0},
+#endif
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(ComPort::numberForSystemName(c.name), c.number) << c.name.toStdString();
+    for (int number : {1, 9, 10, 99, 256})
+        EXPECT_EQ(ComPort::numberForSystemName(ComPort::systemNameForNumber(number)), number) << number;
+#ifdef Q_OS_WIN
+    // Windows opens COM10 and up only by their device names.
+    EXPECT_EQ(ComPort::systemNameForNumber(9), "COM9");
+    EXPECT_EQ(ComPort::systemNameForNumber(10), "\\\\.\\COM10");
+    // The machine lists its ports by device name, the configured one is COM3.
+    EXPECT_EQ(chosen(portChoices({"\\\\.\\COM3", "\\\\.\\COM1"}, numbered(3))), (std::vector<QString> {"1", "3"}));
+#endif
+}

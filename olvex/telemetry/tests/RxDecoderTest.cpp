@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace olvex::telemetry {
@@ -136,8 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, CleanStream,
                          ::testing::Values(Geometry {5, 10}, Geometry {6, 10}, Geometry {5, 40},
                                            Geometry {6, 256}),
                          [](const auto &testCase) {
-                             return "F" + std::to_string(testCase.param.format) + "L"
-                                 + std::to_string(testCase.param.length);
+                             // Not "F" + std::string: GCC 12 for Windows warns of an overlap there.
+                             return QStringLiteral("F%1L%2")
+                                 .arg(testCase.param.format)
+                                 .arg(testCase.param.length)
+                                 .toStdString();
                          });
 
 TEST(Faults, OneOffCheckByteThenSearchFindsTheNextMessage)
