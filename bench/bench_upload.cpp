@@ -48,24 +48,47 @@ struct UploadResult {
     qint64 fileBytes = 0;
 };
 
+// A simulated probe holding one cast of `datasets` datasets, replying at
+// `baud` (0: unpaced), and a port on it, without flow control.
+struct ProbeWithOneCast {
+    ProbeWithOneCast(int datasets, long baud, bool recordTraffic)
+        : sim([&] {
+              probesim::Config config;
+              config.recordTraffic = recordTraffic;
+              config.faults.shaping.baudRate = baud;
+              return config;
+          }())
+    {
+        memory.setCasts({{datasets, Sensors}});
+        memory.install(sim);
+        port.setHardwareFlow({false, false});
+    }
+
+    // False, with the reason on standard error, when the simulator cannot start.
+    bool start()
+    {
+        std::string simError;
+        if (!sim.start(&simError)) {
+            std::fprintf(stderr, "simulator: %s\n", simError.c_str());
+            return false;
+        }
+        port.setDevicePath(QString::fromStdString(sim.devicePath()));
+        return true;
+    }
+
+    probesim::CastMemory memory;
+    probesim::ProbeSimulator sim;
+    comms::ComPort port;
+};
+
 // Lists one cast of `datasets` datasets and uploads it. `baud` 0: unpaced.
 std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTraffic)
 {
-    probesim::CastMemory memory;
-    memory.setCasts({{datasets, Sensors}});
-    probesim::Config config;
-    config.recordTraffic = recordTraffic;
-    config.faults.shaping.baudRate = baud;
-    probesim::ProbeSimulator sim(config);
-    memory.install(sim);
-    std::string simError;
-    if (!sim.start(&simError)) {
-        std::fprintf(stderr, "simulator: %s\n", simError.c_str());
+    ProbeWithOneCast probe(datasets, baud, recordTraffic);
+    if (!probe.start())
         return std::nullopt;
-    }
-    comms::ComPort port;
-    port.setDevicePath(QString::fromStdString(sim.devicePath()));
-    port.setHardwareFlow({false, false});
+    probesim::ProbeSimulator &sim = probe.sim;
+    comms::ComPort &port = probe.port;
     if (baud > 0)
         port.setBaudRate(qint32(baud));
     QString portError;
@@ -130,20 +153,10 @@ std::optional<UploadResult> uploadOneCast(int datasets, long baud, bool recordTr
 // cast of `datasets` datasets; the seconds it took, or nothing.
 std::optional<double> readOutHeadless(int datasets)
 {
-    probesim::CastMemory memory;
-    memory.setCasts({{datasets, Sensors}});
-    probesim::Config config;
-    config.recordTraffic = false;
-    probesim::ProbeSimulator sim(config);
-    memory.install(sim);
-    std::string simError;
-    if (!sim.start(&simError)) {
-        std::fprintf(stderr, "simulator: %s\n", simError.c_str());
+    ProbeWithOneCast probe(datasets, 0, false);
+    if (!probe.start())
         return std::nullopt;
-    }
-    comms::ComPort port;
-    port.setDevicePath(QString::fromStdString(sim.devicePath()));
-    port.setHardwareFlow({false, false});
+    comms::ComPort &port = probe.port;
     QTemporaryDir dir;
     readout::ReadoutOptions options;
     options.directory = dir.path();
