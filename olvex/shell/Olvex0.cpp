@@ -10,6 +10,7 @@
 #include "probe/LaunchRules.h"
 #include "probe/car0.h"
 #include "shell/CommandLine.h"
+#include "shell/FontDialog1.h"
 #include "shell/IniFile.h"
 #include "shell/StandByPanel.h"
 #include "shell/ToolbarIcons.h"
@@ -168,7 +169,11 @@ void TOlvexMainForm::connectCommands()
     on(c.Stop_Cast, &TOlvexMainForm::Stop_CastClick);
     on(c.ReadCast, &TOlvexMainForm::ReadCastClick);
     on(c.Telemetrytest1, &TOlvexMainForm::Telemetrytest1Click);
-    on(c.Font2, [this] { execWindow(windows_.font); });
+    on(c.Font2, [this] {
+        if (!fontDialog_)
+            fontDialog_ = new TTerminalFontDialog(*ApdTerminal1, this);
+        execWindow(fontDialog_);
+    });
     on(c.Color1, [this] { execWindow(windows_.colors); });
     on(c.Sendtextfile1, &TOlvexMainForm::Sendtextfile1Click);
     for (QAction *command : {c.Capturetext1, c.ToolButton4})

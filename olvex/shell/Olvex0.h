@@ -57,7 +57,6 @@ struct ProgramWindows {
     QDialog *help = nullptr;                // not modal
     QDialog *about = nullptr;               // modal
     QDialog *colors = nullptr;              // modal
-    QDialog *font = nullptr;                // modal
     probe::TCaronte *upgradeHint = nullptr; // not modal, after an upgrade was prepared
     castupload::CastPlotter *castPlotter = nullptr; // "Plot cast file…": a plot window per file
 };
@@ -176,6 +175,10 @@ private:
     QLabel *statusDeviceWatch_ = nullptr; // a lost device waited for, and its return
     QLabel *statusLink_ = nullptr;
 
+    // The terminal font dialog, made when first asked for: Qt's font dialog
+    // reads the whole font database as it is made, which costs start-up time
+    // (and, under Wine, brings Qt 6.4 down).
+    QDialog *fontDialog_ = nullptr;
     QString openDialogDirectory_;
     bool Capturing = false;
     // "--device" names a port for this run only: the settings file keeps its

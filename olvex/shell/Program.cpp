@@ -7,7 +7,6 @@
 #include "probe/car0.h"
 #include "probe/mansel0.h"
 #include "shell/About0.h"
-#include "shell/FontDialog1.h"
 #include "shell/colord0.h"
 #include "shell/help0.h"
 #include "telemetry/Telemetrytest.h"
@@ -45,7 +44,6 @@ AssembledProgram assembleProgram(const QStringList &arguments, probe::CURRENTPRO
     windows.castPlotter = program.castPlots.get();
     windows.telemetry =
         telemetry::createTelemetryWindow(portAccess, messages, data.writableDirectory(), &mainForm);
-    windows.font = new TTerminalFontDialog(mainForm.terminalView(), &mainForm);
     mainForm.setProgramWindows(windows);
     return program;
 }

@@ -283,3 +283,21 @@ TEST_F(MainFormTest, PlotCastFileAsksForTheFileAndOpensItsPlot)
     EXPECT_EQ(plot->windowTitle(), "Plot: CAST0001.txt");
     EXPECT_TRUE(messages.texts().empty());
 }
+
+TEST_F(MainFormTest, TheFontDialogIsMadeWhenFirstAskedForAndKept)
+{
+    auto form = createOnSimulator();
+    EXPECT_EQ(form->findChild<QDialog *>(QStringLiteral("FontDialog1")), nullptr) << "not made at start-up";
+    std::vector<QDialog *> shown;
+    for (int i = 0; i < 2; ++i) {
+        testsupport::ModalAnswer answer([&](QDialog &dialog) {
+            shown.push_back(&dialog);
+            dialog.reject();
+        });
+        action(*form, "Font2")->trigger();
+        ASSERT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->objectName(), "FontDialog1");
+    EXPECT_EQ(shown[0], shown[1]);
+}
