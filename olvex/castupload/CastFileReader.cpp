@@ -1,6 +1,7 @@
 #include "castupload/CastFileReader.h"
 
 #include "castupload/CastFile.h"
+#include "castupload/ReplyWords.h"
 #include "castupload/SensorNames.h"
 #include "common/Text.h"
 
@@ -28,11 +29,6 @@ QByteArray withoutLineEnd(QByteArray line)
     return line;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool isDigits(const QByteArray &text)
 {
     if (text.isEmpty())
@@ -42,22 +38,6 @@ bool isDigits(const QByteArray &text)
             return false;
     }
     return true;
-}
-
-QList<QByteArray> words(const QByteArray &line)
-{
-    QList<QByteArray> result;
-    qsizetype at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && isBlank(line[at]))
-            ++at;
-        const qsizetype start = at;
-        while (at < line.size() && !isBlank(line[at]))
-            ++at;
-        if (at > start)
-            result.append(line.mid(start, at - start));
-    }
-    return result;
 }
 
 // The length of the longest catalogue name of nine characters or more that
@@ -140,7 +120,7 @@ struct Dataset {
 
 std::optional<Dataset> parseDataset(const QByteArray &line, std::size_t columnCount)
 {
-    const QList<QByteArray> fields = words(line);
+    const std::vector<QByteArray> fields = words(line);
     if (std::size_t(fields.size()) != columnCount + 2)
         return std::nullopt;
     const std::optional<QDate> date = parseDate(fields[0]);
@@ -150,7 +130,7 @@ std::optional<Dataset> parseDataset(const QByteArray &line, std::size_t columnCo
     Dataset dataset;
     dataset.time = (date->toJulianDay() - EpochJulianDay) * MsecsPerDay + time->msecsSinceStartOfDay();
     dataset.values.reserve(columnCount);
-    for (qsizetype i = 2; i < fields.size(); ++i)
+    for (std::size_t i = 2; i < fields.size(); ++i)
         dataset.values.push_back(parseValue(fields[i]));
     return dataset;
 }
@@ -203,7 +183,7 @@ std::optional<std::vector<QByteArray>> headerColumnNames(const QByteArray &rawLi
     std::vector<QByteArray> names;
     if (!line.startsWith(HeaderStart)) {
         // Not laid out by CastFile: take the words after "Date" and "Time".
-        const QList<QByteArray> all = words(line);
+        const std::vector<QByteArray> all = words(line);
         if (all.size() < 2 || all[0] != "Date" || all[1] != "Time")
             return std::nullopt;
         names.assign(all.begin() + 2, all.end());
