@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -26,6 +27,16 @@ QFont defaultTerminalFont()
     const QString family = QStringLiteral("Lucida Console");
     QFont font = QFontDatabase::hasFamily(family) ? QFont(family)
                                                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // A system may name a fixed font it does not have (Wine names "Courier
+    // New"), and matching then lands on a proportional face that breaks the
+    // cell grid: any fixed-pitch family the system has is better.
+    if (!QFontInfo(font).fixedPitch()) {
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.cbegin(), families.cend(),
+                                        [](const QString &name) { return QFontDatabase::isFixedPitch(name); });
+        if (fixed != families.cend())
+            font = QFont(*fixed);
+    }
     font.setPointSize(11);
     return font;
 }

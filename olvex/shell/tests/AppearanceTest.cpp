@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -141,7 +142,8 @@ TEST_F(ColorDialog, ColourOutsideTheTableKeepsTheGridCell)
 TEST_F(TerminalFixture, FontDialogOffersFixedPitchWithoutStylesAndOkKeepsTheScreen)
 {
     TTerminalFontDialog dialog(terminal);
-    const QString fixedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    // A family the system surely has in fixed pitch: the one the terminal uses.
+    const QString fixedFamily = QFontInfo(terminal.terminalFont()).family();
     testsupport::ModalAnswer modal([&](QDialog &shown) {
         auto &d = static_cast<TTerminalFontDialog &>(shown);
         EXPECT_TRUE(d.testOption(QFontDialog::MonospacedFonts));

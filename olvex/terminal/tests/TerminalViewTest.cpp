@@ -218,7 +218,7 @@ TEST_F(TerminalLookTest, PreferredSizeShows44RowsBy87Columns)
 TEST_F(TerminalLookTest, FontKeepsTheGridAt11Points)
 {
     const QFont font = view->terminalFont();
-    EXPECT_EQ(QFontInfo(font).pointSize(), 11);
+    EXPECT_EQ(QFontInfo(font).pointSize(), 11) << QFontInfo(font).family().toStdString();
     const QFontMetricsF metrics(font);
     for (const char16_t character : {u'i', u'W', u'\u00e9', u'\u20ac'})
         EXPECT_EQ(metrics.horizontalAdvance(QChar(character)), metrics.horizontalAdvance(u'M'))
