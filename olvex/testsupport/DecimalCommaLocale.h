@@ -51,7 +51,7 @@ public:
             setProcessLocale(*name);
 #endif
         }
-        QLocale::setDefault(QLocale(QString::fromLatin1(*name)));
+        QLocale::setDefault(QLocale(qtLocaleName_));
         active_ = QByteArray(std::localeconv()->decimal_point) == ",";
     }
 
@@ -88,9 +88,15 @@ private:
 
     std::optional<QByteArray> findOrBuild()
     {
-        for (const char *name : {"de-DE", "fr-FR", "it-IT"})
-            if (hasDecimalComma(name))
-                return QByteArray(name);
+        // The names newer C runtimes take, then the ones msvcrt.dll (MinGW's)
+        // takes, with Qt's name of the same locale.
+        static constexpr std::pair<const char *, const char *> names[] = {
+            {"de-DE", "de_DE"}, {"fr-FR", "fr_FR"}, {"German_Germany.1252", "de_DE"}, {"French_France.1252", "fr_FR"}};
+        for (const auto &[runtimeName, qtName] : names)
+            if (hasDecimalComma(runtimeName)) {
+                qtLocaleName_ = QString::fromLatin1(qtName);
+                return QByteArray(runtimeName);
+            }
         return std::nullopt;
     }
 #else
@@ -109,8 +115,10 @@ private:
     std::optional<QByteArray> findOrBuild()
     {
         for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "it_IT.UTF-8", "de_DE"})
-            if (hasDecimalComma(name))
+            if (hasDecimalComma(name)) {
+                qtLocaleName_ = QString::fromLatin1(name);
                 return QByteArray(name);
+            }
         if (!compiled_.isValid())
             return std::nullopt;
         const QString target = compiled_.filePath(QStringLiteral("de_DE.UTF-8"));
@@ -131,6 +139,7 @@ private:
         if (!built)
             return std::nullopt;
         compiledUsed_ = true;
+        qtLocaleName_ = QStringLiteral("de_DE");
         return QByteArray("de_DE.UTF-8");
     }
 #endif
@@ -148,6 +157,7 @@ private:
     QLocale savedDefault_;
     QTemporaryDir compiled_;
     bool compiledUsed_ = false;
+    QString qtLocaleName_;
     std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
     int argc_ = 1;
     char programName_[8] = "test";
