@@ -4,13 +4,23 @@
 #   scripts/windows-test.sh [--tests-only | --smoke-only]
 #
 # 1. Every cross-built test program (build-windows/**/*_tests.exe) runs under
-#    Wine with QT_QPA_PLATFORM=offscreen.
+#    Wine on Qt's offscreen platform. Wine passes no QT_* variable to Windows
+#    programs, so the test programs' own main() picks offscreen, and a
+#    Windows Qt's offscreen platform reads fonts only from its lib/fonts
+#    folder: the DejaVu fonts are linked there.
 # 2. A smoke test of dist/olvex-windows-x64/olvex.exe on Xvfb against the
 #    Linux build's probe simulator, reached as COM5 through a link in the
 #    Wine prefix's dosdevices: the window opens, "VT" typed reaches the probe
 #    and its prompt comes back, Identify names the simulated probe, and cast 1
 #    uploads to a file byte-identical to the one the Linux build's olvex
 #    uploads from the same simulated probe; then interpolate.exe opens.
+#
+#    Wine 8 (Debian 12's) cannot tell a Windows program that serial bytes
+#    have arrived: WaitCommEvent blocks its caller when the OVERLAPPED has no
+#    event, as Qt Serial Port's has, and its completion never reaches a
+#    completion port. The smoke test's copy of the program therefore gets a
+#    Qt6SerialPort.dll built with scripts/wine-qtserialport-input-poll.patch,
+#    which polls the input queue instead; everything else is the zip's.
 # Prints a summary as ctest does; exits non-zero when a test failed.
 #
 # Needs the Linux build (scripts/build.sh) for probesim and the reference
@@ -59,6 +69,22 @@ record() {
 seconds_since() { echo "$(( $(date +%s%N) / 1000000 - $1 ))" | awk '{printf "%.2f", $1 / 1000}'; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# Builds (once, in the cache) the Qt Serial Port DLL the smoke test runs on.
+wine_serialport_dll=$cache/wine-serialport/Qt6SerialPort.dll
+prepare_wine_serialport() {
+  local patch=$root/scripts/wine-qtserialport-input-poll.patch src=$cache/src/qtserialport-wine
+  [ -f "$wine_serialport_dll" ] && [ "$wine_serialport_dll" -nt "$patch" ] && return 0
+  echo "Building Qt6SerialPort.dll for Wine"
+  rm -rf "$src" "$cache/build/qtserialport-wine"
+  cp -r "$cache/src/qtserialport" "$src"
+  patch -s -d "$src" -p1 < "$patch"
+  "$qt_prefix/bin/qt-cmake" -S "$src" -B "$cache/build/qtserialport-wine" -G Ninja \
+      -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$cache/build/qtserialport-wine" > /dev/null
+  mkdir -p "$(dirname "$wine_serialport_dll")"
+  cp "$cache/build/qtserialport-wine/bin/Qt6SerialPort.dll" "$wine_serialport_dll"
+}
+
 prepare_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
@@ -72,6 +98,8 @@ prepare_wine() {
               "$(dirname "$($triplet-gcc-posix -print-file-name=libwinpthread-1.dll)")") d path=
   for d in "${dirs[@]}"; do path+="$(winpath "$d");"; done
   export WINEPATH=$path
+  mkdir -p "$qt_prefix/lib/fonts"
+  ln -sf /usr/share/fonts/truetype/dejavu/*.ttf "$qt_prefix/lib/fonts/"
 }
 
 run_test_programs() {
@@ -80,7 +108,6 @@ run_test_programs() {
     name=$(basename "$program")
     start=$(now_ms)
     if (cd "$(dirname "$program")" &&
-        QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$(winpath "$qt_prefix/plugins") \
         timeout 600 "$wine" "$program" --gtest_brief=1 > "$build/$name.log" 2>&1); then
       status=Passed
     else
@@ -161,6 +188,15 @@ drive() {
     record "$label: window opens" "$(seconds_since "$start")" Failed; return
   fi
   record "$label: window opens" "$(seconds_since "$start")" Passed
+  # Wine's serial layer reports RTS/CTS on a pseudo-terminal as only half
+  # set, and the program says it works without it.
+  local notice
+  if wait_for 5 window_named "^Warning$"; then
+    notice=$(window_named "^Warning$")
+    shot "$label-flow-notice"
+    xdotool windowfocus --sync "$notice" 2>/dev/null || true
+    keys Return
+  fi
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   sleep 1
 
@@ -226,6 +262,7 @@ run_smoke_test() {
 
   # The Windows program from the folder the zip holds, on COM5.
   cp -r "$dist" "$smoke/windows"
+  cp "$wine_serialport_dll" "$smoke/windows/"
   start_simulator "$WINEPREFIX/dosdevices/com5" "$smoke/windows-sim.log"
   (cd "$smoke/windows" && exec "$wine" olvex.exe -p 5 > "$smoke/windows-olvex.log" 2>&1) &
   app_pid=$!
@@ -238,6 +275,9 @@ run_smoke_test() {
   (cd "$smoke/windows" && exec "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
   app_pid=$!
   if wait_for 60 window_named "Interpolation - best fit"; then
+    sleep 2
+    # Calculate, for the plot of the fit over the points.
+    xdotool mousemove --window "$(window_named "Interpolation - best fit")" 296 234 click 1
     sleep 2
     shot windows-interpolate
     record "windows: interpolate window opens" "$(seconds_since "$start")" Passed
@@ -259,7 +299,7 @@ echo "Test project $build (Windows programs under Wine)"
 total_start=$(now_ms)
 prepare_wine
 [ $run_tests -eq 1 ] && run_test_programs
-[ $run_smoke -eq 1 ] && run_smoke_test
+[ $run_smoke -eq 1 ] && prepare_wine_serialport && run_smoke_test
 
 failed=0
 for r in "${results[@]}"; do [ "$r" = Passed ] || failed=$((failed + 1)); done
