@@ -13,7 +13,8 @@
 #    Wine prefix's dosdevices: the window opens, "VT" typed reaches the probe
 #    and its prompt comes back, Identify names the simulated probe, and cast 1
 #    uploads to a file byte-identical to the one the Linux build's olvex
-#    uploads from the same simulated probe; then interpolate.exe opens.
+#    uploads from the same simulated probe; then interpolate.exe opens and
+#    fits. The Windows programs run under a German (decimal-comma) locale.
 #
 #    Wine 8 (Debian 12's) cannot tell a Windows program that serial bytes
 #    have arrived: WaitCommEvent blocks its caller when the OVERLAPPED has no
@@ -260,11 +261,13 @@ run_smoke_test() {
   drive linux "$smoke/linux-sim.log" "$smoke/linux-casts" "$smoke/linux-casts"
   stop_run
 
-  # The Windows program from the folder the zip holds, on COM5.
+  # The Windows program from the folder the zip holds, on COM5, as a user
+  # whose numbers have a decimal comma (Wine takes the user's locale from
+  # LC_ALL): the cast file must still be the Linux one, byte for byte.
   cp -r "$dist" "$smoke/windows"
   cp "$wine_serialport_dll" "$smoke/windows/"
   start_simulator "$WINEPREFIX/dosdevices/com5" "$smoke/windows-sim.log"
-  (cd "$smoke/windows" && exec "$wine" olvex.exe -p 5 > "$smoke/windows-olvex.log" 2>&1) &
+  (cd "$smoke/windows" && LC_ALL=de_DE.UTF-8 exec "$wine" olvex.exe -p 5 > "$smoke/windows-olvex.log" 2>&1) &
   app_pid=$!
   wait_for 60 window_named "Terminal Emulation" || true
   drive windows "$smoke/windows-sim.log" "$smoke/windows-casts" "$(winpath "$smoke/windows-casts")"
@@ -272,7 +275,7 @@ run_smoke_test() {
 
   local start file ok=Passed
   start=$(now_ms)
-  (cd "$smoke/windows" && exec "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
+  (cd "$smoke/windows" && LC_ALL=de_DE.UTF-8 exec "$wine" interpolate.exe > "$smoke/interpolate.log" 2>&1) &
   app_pid=$!
   if wait_for 60 window_named "Interpolation - best fit"; then
     sleep 2
