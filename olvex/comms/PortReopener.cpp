@@ -14,9 +14,12 @@ namespace olvex::comms {
 bool MachineDevicePresence::isPresent(const QString &systemName) const
 {
 #ifdef Q_OS_WIN
+    // The system lists "COM12" for the port opened as "\\.\COM12".
+    const int number = ComPort::numberForSystemName(systemName);
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     return std::any_of(ports.begin(), ports.end(), [&](const QSerialPortInfo &info) {
-        return info.portName().compare(systemName, Qt::CaseInsensitive) == 0;
+        return number > 0 ? ComPort::numberForSystemName(info.portName()) == number
+                          : info.portName().compare(systemName, Qt::CaseInsensitive) == 0;
     });
 #else
     return QFileInfo::exists(systemName);
