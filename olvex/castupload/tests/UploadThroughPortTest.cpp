@@ -1,10 +1,10 @@
 // The upload dialogue through the real port layer against the simulated probe.
+#include "SimulatedCastFiles.h"
 #include "UploadPortHarness.h"
 #include "testsupport/WaitUntil.h"
 
 #include "common/Timings.h"
 #include "comms/LinkOwner.h"
-#include "probesim/CastMemory.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <QCoreApplication>
@@ -18,23 +18,9 @@
 
 using namespace olvex;
 using namespace olvex::castupload;
-using olvex::castupload::testing::UploadPortHarness;
+using namespace olvex::castupload::testing;
 
 namespace {
-
-const std::vector<int> Sensors {0, 1, 2};
-const QByteArray Header = "      Date       Time     Pres     Temp     Cond\r\n";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray text(int cast, int ordinal)
-{
-    return QByteArray::fromStdString(probesim::CastMemory::datasetText(cast, ordinal, Sensors));
-}
 
 class UploadThroughPort : public ::testing::Test {
 protected:
@@ -111,7 +97,7 @@ TEST_F(UploadThroughPort, BadThirdLineIsResumedAtThreeAndHeldOnce)
     }
     EXPECT_EQ(requests, (std::vector<std::string> {"CD 1 0", "CD 1 3"}));
     EXPECT_EQ(contents(path(1)),
-              Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n" + text(1, 4));
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n" + datasetLine(1, 4));
 }
 
 TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
@@ -148,7 +134,7 @@ TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
                 if (line.endsWith('\r'))
                     line.chop(1);
                 ++ordinal;
-                ASSERT_EQ(line, text(cast, ordinal)) << "cast " << cast;
+                ASSERT_EQ(line, datasetLine(cast, ordinal)) << "cast " << cast;
             }
             const bool whole = ordinal == sizes[cast - 1] && (ordinal == 0 || !file.endsWith("\r\n"));
             if (whole)
@@ -187,7 +173,7 @@ TEST_F(UploadThroughPort, ThreeCastsWithRecoverableFaultsAllCompleteByteExact)
     for (int cast = 1; cast <= 3; ++cast) {
         QByteArray expected = Header;
         for (int ordinal = 1; ordinal <= sizes[cast - 1]; ++ordinal)
-            expected += text(cast, ordinal) + (ordinal < sizes[cast - 1] ? "\r\n" : "");
+            expected += datasetLine(cast, ordinal) + (ordinal < sizes[cast - 1] ? "\r\n" : "");
         EXPECT_EQ(contents(path(cast)), expected) << cast;
         EXPECT_EQ(harness.results.at(std::size_t(cast - 1)).outcome, CastOutcome::Completed);
     }
@@ -213,7 +199,7 @@ TEST_F(UploadThroughPort, HostileCountsEndByThemselves)
     ASSERT_EQ(harness.results.size(), 2u);
     EXPECT_EQ(castResultText(harness.results[0]), "partial: 2 of 2 datasets");
     EXPECT_EQ(harness.results[1].outcome, CastOutcome::Completed);
-    EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2));
+    EXPECT_EQ(contents(path(1)), Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2));
 }
 
 TEST_F(UploadThroughPort, ASecondActivationAfterASilentSpellGetsFourSends)
@@ -278,5 +264,5 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     EXPECT_TRUE(harness.messages[0].endsWith("CAST0001.txt: 3 of 6 datasets written"))
         << harness.messages[0].toStdString();
     EXPECT_EQ(harness.results.at(0).outcome, CastOutcome::Partial);
-    EXPECT_EQ(contents(path(1)), Header + text(1, 1) + "\r\n" + text(1, 2) + "\r\n" + text(1, 3) + "\r\n");
+    EXPECT_EQ(contents(path(1)), Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n");
 }

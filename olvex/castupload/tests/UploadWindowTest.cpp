@@ -10,7 +10,7 @@
 #include "comms/LinkOwner.h"
 #include "comms/PortAccess.h"
 #include "probe/CurrentProbe.h"
-#include "probesim/CastMemory.h"
+#include "castupload/tests/SimulatedCastFiles.h"
 #include "probesim/ProbeSimulator.h"
 #include "testsupport/Accessibility.h"
 #include "testsupport/RecordingPortAccess.h"
@@ -36,19 +36,7 @@ namespace olvex::castupload {
 
 namespace {
 
-const std::vector<int> Sensors {0, 1, 2};
-const QByteArray Header = "      Date       Time     Pres     Temp     Cond\r\n";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray line(int cast, int ordinal)
-{
-    return QByteArray::fromStdString(probesim::CastMemory::datasetText(cast, ordinal, Sensors));
-}
+using namespace testing;
 
 class UploadWindow : public ::testing::Test {
 protected:
@@ -215,7 +203,7 @@ TEST_F(UploadWindow, PickingEntriesTwoAndFiveUploadsCastsTwoAndFiveInThatOrder)
     EXPECT_EQ(commands(), (std::vector<std::string> {"CS 2", "SS", "CD 2 0", "CS 5", "SS", "CD 5 0"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList {"CAST0002.txt", "CAST0005.txt"}));
     EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
-              Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n" + line(2, 3) + "\r\n" + line(2, 4));
+              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n" + datasetLine(2, 4));
     EXPECT_EQ(contents(dir.filePath("CAST0005.txt")).count("\r\n"), 5);
     EXPECT_EQ(labelText("LabelNumeroCast"), "2");
     EXPECT_EQ(labelText("LabelNumeroCastTrasferiti"), "2");
@@ -247,7 +235,7 @@ TEST_F(UploadWindow, StopLeavesAClosedPartialFile)
     EXPECT_TRUE(control("EditDirectory")->isEnabled());
     EXPECT_TRUE(testsupport::waitUntil([&] { return sim.commandCount("SO") == 1; }));
     EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
-              Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n");
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n");
     // Nothing more is asked for, nor written.
     QTest::qWait(600);
     EXPECT_EQ(sim.commandCount("CD"), 1u);
@@ -277,7 +265,7 @@ TEST_F(UploadWindow, AVanishedPortEndsTheUploadAtOnceWhileTheUserIsTold)
     EXPECT_FALSE(access.linkOwner_.isHeld());
     EXPECT_TRUE(control<QListWidget>("ListBoxCast")->item(0)->text().endsWith("[partial: 4 of 20 datasets]"));
     EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
-              Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3) + "\r\n" + line(1, 4) + "\r\n");
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n" + datasetLine(1, 4) + "\r\n");
     // Upload and "..." wait for the port; closing writes nothing into it.
     EXPECT_FALSE(control("ButtonCreaFile")->isEnabled());
     EXPECT_FALSE(control("ButtonDirectory")->isEnabled());
@@ -435,8 +423,8 @@ TEST_F(UploadWindow, CastsAlreadyReadAreMarkedAndSelectNewCastsPicksTheRest)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    write(1, Header + line(1, 1) + "\r\n" + line(1, 2) + "\r\n" + line(1, 3));
-    write(2, Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n");
+    write(1, Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3));
+    write(2, Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n");
     control<QLineEdit>("EditDirectory")->setText(dir.path());
     showListing({{3, Sensors}, {5, Sensors}, {4, Sensors}});
 
@@ -459,8 +447,8 @@ TEST_F(UploadWindow, CastsAlreadyReadAreMarkedAndSelectNewCastsPicksTheRest)
     QTest::mouseClick(control<QPushButton>("ButtonCreaFile"), Qt::LeftButton);
     ASSERT_TRUE(messageShown("Upload completed"));
     EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
-              Header + line(2, 1) + "\r\n" + line(2, 2) + "\r\n" + line(2, 3) + "\r\n" + line(2, 4) + "\r\n"
-                  + line(2, 5));
+              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n" + datasetLine(2, 4) + "\r\n"
+                  + datasetLine(2, 5));
     QTest::mouseClick(control<QPushButton>("ButtonSelectNew"), Qt::LeftButton);
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "every cast is now in the folder";
 }

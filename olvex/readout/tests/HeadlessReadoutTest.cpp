@@ -5,7 +5,7 @@
 
 #include "common/Timings.h"
 #include "comms/ComPort.h"
-#include "probesim/CastMemory.h"
+#include "castupload/tests/SimulatedCastFiles.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <QDir>
@@ -16,29 +16,9 @@
 
 using namespace olvex;
 using namespace olvex::readout;
+using namespace olvex::castupload::testing;
 
 namespace {
-
-const std::vector<int> Sensors {0, 1, 2};
-const QByteArray Header = "      Date       Time     Pres     Temp     Cond\r\n";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// The file the upload window writes for a whole cast.
-QByteArray wholeCast(int cast, int datasets)
-{
-    QByteArray bytes = Header;
-    for (int k = 1; k <= datasets; ++k) {
-        bytes += QByteArray::fromStdString(probesim::CastMemory::datasetText(cast, k, Sensors));
-        if (k < datasets)
-            bytes += "\r\n";
-    }
-    return bytes;
-}
 
 class HeadlessReadoutTest : public ::testing::Test {
 protected:
