@@ -60,7 +60,7 @@ install_packages() {
   local packages=(cmake ninja-build pkg-config curl xz-utils zip
                   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                   qt6-base-dev qt6-base-dev-tools libgtest-dev
-                  wine64 xvfb imagemagick x11-utils xdotool fonts-dejavu-core patch)
+                  wine64 xvfb imagemagick x11-utils xdotool xclip fonts-dejavu-core patch)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,10 +11,11 @@
 # 2. A smoke test of dist/olvex-windows-x64/olvex.exe on Xvfb against the
 #    Linux build's probe simulator, reached as COM5 through a link in the
 #    Wine prefix's dosdevices: the window opens, "VT" typed reaches the probe
-#    and its prompt comes back, Identify names the simulated probe, and cast 1
-#    uploads to a file byte-identical to the one the Linux build's olvex
-#    uploads from the same simulated probe; then interpolate.exe opens and
-#    fits. The Windows programs run under a German (decimal-comma) locale.
+#    and its prompt comes back (marked and copied from the terminal),
+#    Identify names the simulated probe, and cast 1 uploads to a file
+#    byte-identical to the one the Linux build's olvex uploads from the same
+#    simulated probe; then interpolate.exe opens and fits. The Windows
+#    programs run under a German (decimal-comma) locale.
 #
 #    Wine 8 (Debian 12's) cannot tell a Windows program that serial bytes
 #    have arrived: WaitCommEvent blocks its caller when the OVERLAPPED has no
@@ -172,6 +173,17 @@ stop_run() {
   app_pid= sim_pid=
 }
 
+# The text at the top of the terminal, as a user marks it with the mouse and
+# copies it with Edit > "Copy selection to clipboard": terminal_text WINDOW
+terminal_text() {
+  # A copy that fails must not read what an earlier run left there.
+  printf 'nothing copied' | xclip -selection clipboard
+  xdotool mousemove --window "$1" 4 62 mousedown 1 sleep 0.3 mousemove --window "$1" 200 90 \
+      sleep 0.3 mousemove --window "$1" 400 140 sleep 0.3 mouseup 1
+  keys alt Right Down Return
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+
 # Opens the Probe menu with the keyboard and picks an item: pick_probe_menu
 # KEYS... (Down opens the menu on its first item, Identify).
 pick_probe_menu() {
@@ -205,10 +217,10 @@ drive() {
   xdotool type --delay 150 VT; keys Return
   sleep 2
   shot "$label-terminal"
-  if grep -qx 'RX VT' "$log"; then
-    record "$label: VT typed reaches the probe" "$(seconds_since "$start")" Passed
+  if grep -qx 'RX VT' "$log" && terminal_text "$window" | grep -q 'cmd>'; then
+    record "$label: VT typed gets the prompt" "$(seconds_since "$start")" Passed
   else
-    record "$label: VT typed reaches the probe" "$(seconds_since "$start")" Failed
+    record "$label: VT typed gets the prompt" "$(seconds_since "$start")" Failed
   fi
 
   start=$(now_ms)
