@@ -32,8 +32,9 @@ QFont defaultTerminalFont()
     // cell grid: any fixed-pitch family the system has is better.
     if (!QFontInfo(font).fixedPitch()) {
         const QStringList families = QFontDatabase::families();
-        const auto fixed = std::find_if(families.cbegin(), families.cend(),
-                                        [](const QString &name) { return QFontDatabase::isFixedPitch(name); });
+        const auto fixed = std::find_if(families.cbegin(), families.cend(), [](const QString &name) {
+            return QFontDatabase::isFixedPitch(name);
+        });
         if (fixed != families.cend())
             font = QFont(*fixed);
     }

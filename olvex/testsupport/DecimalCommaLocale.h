@@ -90,8 +90,10 @@ private:
     {
         // The names newer C runtimes take, then the ones msvcrt.dll (MinGW's)
         // takes, with Qt's name of the same locale.
-        static constexpr std::pair<const char *, const char *> names[] = {
-            {"de-DE", "de_DE"}, {"fr-FR", "fr_FR"}, {"German_Germany.1252", "de_DE"}, {"French_France.1252", "fr_FR"}};
+        static constexpr std::pair<const char *, const char *> names[] = {{"de-DE", "de_DE"},
+                                                                          {"fr-FR", "fr_FR"},
+                                                                          {"German_Germany.1252", "de_DE"},
+                                                                          {"French_France.1252", "fr_FR"}};
         for (const auto &[runtimeName, qtName] : names)
             if (hasDecimalComma(runtimeName)) {
                 qtLocaleName_ = QString::fromLatin1(qtName);

@@ -97,7 +97,8 @@ TEST_F(UploadThroughPort, BadThirdLineIsResumedAtThreeAndHeldOnce)
     }
     EXPECT_EQ(requests, (std::vector<std::string> {"CD 1 0", "CD 1 3"}));
     EXPECT_EQ(contents(path(1)),
-              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n" + datasetLine(1, 4));
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n"
+                  + datasetLine(1, 4));
 }
 
 TEST_F(UploadThroughPort, RandomFaultsNeverCorruptAFile)
@@ -264,5 +265,6 @@ TEST_F(UploadThroughPort, VanishingPortEndsTheUploadWithTheFileAsWritten)
     EXPECT_TRUE(harness.messages[0].endsWith("CAST0001.txt: 3 of 6 datasets written"))
         << harness.messages[0].toStdString();
     EXPECT_EQ(harness.results.at(0).outcome, CastOutcome::Partial);
-    EXPECT_EQ(contents(path(1)), Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n");
+    EXPECT_EQ(contents(path(1)),
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n");
 }

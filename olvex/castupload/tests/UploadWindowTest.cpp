@@ -4,13 +4,13 @@
 #include "castupload/CastPlotter.h"
 
 #include "castupload/UploadSession.h"
+#include "castupload/tests/SimulatedCastFiles.h"
 #include "common/Timings.h"
 #include "comms/ComPort.h"
 #include "comms/DataPacket.h"
 #include "comms/LinkOwner.h"
 #include "comms/PortAccess.h"
 #include "probe/CurrentProbe.h"
-#include "castupload/tests/SimulatedCastFiles.h"
 #include "probesim/ProbeSimulator.h"
 #include "testsupport/Accessibility.h"
 #include "testsupport/RecordingPortAccess.h"
@@ -36,7 +36,7 @@ namespace olvex::castupload {
 
 namespace {
 
-using namespace testing;
+using namespace olvex::castupload::testing;
 
 class UploadWindow : public ::testing::Test {
 protected:
@@ -203,7 +203,8 @@ TEST_F(UploadWindow, PickingEntriesTwoAndFiveUploadsCastsTwoAndFiveInThatOrder)
     EXPECT_EQ(commands(), (std::vector<std::string> {"CS 2", "SS", "CD 2 0", "CS 5", "SS", "CD 5 0"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList {"CAST0002.txt", "CAST0005.txt"}));
     EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
-              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n" + datasetLine(2, 4));
+              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n"
+                  + datasetLine(2, 4));
     EXPECT_EQ(contents(dir.filePath("CAST0005.txt")).count("\r\n"), 5);
     EXPECT_EQ(labelText("LabelNumeroCast"), "2");
     EXPECT_EQ(labelText("LabelNumeroCastTrasferiti"), "2");
@@ -265,7 +266,8 @@ TEST_F(UploadWindow, AVanishedPortEndsTheUploadAtOnceWhileTheUserIsTold)
     EXPECT_FALSE(access.linkOwner_.isHeld());
     EXPECT_TRUE(control<QListWidget>("ListBoxCast")->item(0)->text().endsWith("[partial: 4 of 20 datasets]"));
     EXPECT_EQ(contents(dir.filePath("CAST0001.txt")),
-              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n" + datasetLine(1, 4) + "\r\n");
+              Header + datasetLine(1, 1) + "\r\n" + datasetLine(1, 2) + "\r\n" + datasetLine(1, 3) + "\r\n"
+                  + datasetLine(1, 4) + "\r\n");
     // Upload and "..." wait for the port; closing writes nothing into it.
     EXPECT_FALSE(control("ButtonCreaFile")->isEnabled());
     EXPECT_FALSE(control("ButtonDirectory")->isEnabled());
@@ -447,8 +449,8 @@ TEST_F(UploadWindow, CastsAlreadyReadAreMarkedAndSelectNewCastsPicksTheRest)
     QTest::mouseClick(control<QPushButton>("ButtonCreaFile"), Qt::LeftButton);
     ASSERT_TRUE(messageShown("Upload completed"));
     EXPECT_EQ(contents(dir.filePath("CAST0002.txt")),
-              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n" + datasetLine(2, 4) + "\r\n"
-                  + datasetLine(2, 5));
+              Header + datasetLine(2, 1) + "\r\n" + datasetLine(2, 2) + "\r\n" + datasetLine(2, 3) + "\r\n"
+                  + datasetLine(2, 4) + "\r\n" + datasetLine(2, 5));
     QTest::mouseClick(control<QPushButton>("ButtonSelectNew"), Qt::LeftButton);
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "every cast is now in the folder";
 }

@@ -3,9 +3,9 @@
 #include "readout/HeadlessReadout.h"
 #include "testsupport/WaitUntil.h"
 
+#include "castupload/tests/SimulatedCastFiles.h"
 #include "common/Timings.h"
 #include "comms/ComPort.h"
-#include "castupload/tests/SimulatedCastFiles.h"
 #include "probesim/ProbeSimulator.h"
 
 #include <QDir>
